@@ -1,0 +1,236 @@
+// The event dispatch: quit, the fire keys, the game-over screen's keys and
+// clicks, and everything the settings panel does with the mouse and keys.
+//
+// Each event runs through the steps in a fixed order, and a later step sees
+// what an earlier one did with the same event: Return on the panel's Apply
+// closes the panel and then, with the panel closed, starts firing.
+#include <algorithm>
+
+#include "game.h"
+#include "layout.h"
+
+namespace {
+bool is_fire_key(SDL_Keycode key) {
+    return key == SDLK_SPACE || key == SDLK_RETURN || key == SDLK_LCTRL || key == SDLK_RCTRL;
+}
+
+// A slider's percent sets its mixer volume in the same step (0..128).
+void set_percent(int& percent, int& volume, int value) {
+    percent = std::clamp(value, 0, 100);
+    volume = percent * 128 / 100;
+}
+}  // namespace
+
+void Game::handle_events() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_QUIT:
+                running = false;
+                break;
+            case SDL_MOUSEMOTION:
+                if (settings.show_settings) {
+                    handle_panel_hover(event.motion.x, event.motion.y);
+                }
+                if (settings.dragging_slider != 0) {
+                    handle_slider_drag(event.motion.x);
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.button != SDL_BUTTON_LEFT) {
+                    break;
+                }
+                if (settings.show_settings) {
+                    handle_panel_click(event.button.x, event.button.y);
+                }
+                if (lives <= 0 && !settings.show_settings) {
+                    handle_game_over_click(event.button.x, event.button.y);
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.button == SDL_BUTTON_LEFT) {
+                    settings.dragging_slider = 0;
+                }
+                break;
+            case SDL_KEYDOWN: {
+                const SDL_Keycode key = event.key.keysym.sym;
+                if (key == SDLK_ESCAPE) {
+                    handle_escape();
+                }
+                if (settings.show_settings) {
+                    handle_panel_key(key);
+                }
+                if (lives <= 0 && !settings.show_settings) {
+                    handle_game_over_key(key);
+                }
+                if (is_fire_key(key) && !settings.show_settings && lives > 0) {
+                    shooting = true;
+                }
+                break;
+            }
+            case SDL_KEYUP:
+                if (is_fire_key(event.key.keysym.sym)) {
+                    shooting = false;
+                    shoot_cooldown = 0;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void Game::handle_panel_hover(int x, int y) {
+    const SettingsPanelLayout layout = settings_panel_layout();
+    settings.sfx_slider_hover = point_in_rect(x, y, layout.sfx_track);
+    settings.music_slider_hover = point_in_rect(x, y, layout.music_track);
+    settings.apply_hover = point_in_rect(x, y, layout.apply_button);
+    settings.close_hover = point_in_rect(x, y, layout.close_button);
+    settings.fullscreen_hover = point_in_rect(x, y, layout.fullscreen_row);
+}
+
+// A press on a track only starts a drag; the slider follows the pointer's
+// later motion, relative to where the press was.
+void Game::handle_panel_click(int x, int y) {
+    const SettingsPanelLayout layout = settings_panel_layout();
+    if (point_in_rect(x, y, layout.sfx_track)) {
+        settings.dragging_slider = 1;
+        settings.drag_start_x = x;
+        settings.drag_start_value = settings.sfx_percent;
+    } else if (point_in_rect(x, y, layout.music_track)) {
+        settings.dragging_slider = 2;
+        settings.drag_start_x = x;
+        settings.drag_start_value = settings.music_percent;
+    } else if (point_in_rect(x, y, layout.apply_button)) {
+        apply_and_close_panel();
+        settings.dragging_slider = 0;
+    } else if (point_in_rect(x, y, layout.close_button)) {
+        settings.show_settings = false;
+        settings.dragging_slider = 0;
+    } else if (point_in_rect(x, y, layout.fullscreen_row)) {
+        settings.fullscreen = !settings.fullscreen;
+        settings.dragging_slider = 0;
+    } else if (!point_in_rect(x, y, layout.panel)) {
+        settings.show_settings = false;
+        settings.dragging_slider = 0;
+    }
+}
+
+void Game::handle_game_over_click(int x, int y) {
+    const GameOverLayout layout = game_over_layout();
+    for (int entry = 0; entry < 3; ++entry) {
+        if (point_in_rect(x, y, layout.entries[entry])) {
+            activate_game_over_entry(entry);
+            return;
+        }
+    }
+}
+
+// The value is always taken from the drag's start, three pixels a percent,
+// so returning to the start point gives back the start value exactly.
+void Game::handle_slider_drag(int x) {
+    const int value = settings.drag_start_value + (x - settings.drag_start_x) * 100 / 300;
+    if (settings.dragging_slider == 1) {
+        set_percent(settings.sfx_percent, settings.sfx_volume, value);
+    } else if (settings.dragging_slider == 2) {
+        set_percent(settings.music_percent, settings.music_volume, value);
+    }
+}
+
+void Game::handle_escape() {
+    if (settings.show_settings) {
+        settings.show_settings = false;
+    } else if (lives > 0) {
+        settings.show_settings = true;
+        settings.selected_option = 2;
+    }
+}
+
+void Game::handle_panel_key(SDL_Keycode key) {
+    int& s = settings.selected_option;
+    switch (key) {
+        case SDLK_TAB:
+            s = (s + 1) % 5;
+            break;
+        case SDLK_UP:
+            if (s > 0) {
+                --s;
+            }
+            break;
+        case SDLK_DOWN:
+            if (s < 4) {
+                ++s;
+            }
+            break;
+        case SDLK_LEFT:
+        case SDLK_RIGHT: {
+            const int step = key == SDLK_LEFT ? -5 : 5;
+            if (s == 0) {
+                set_percent(settings.sfx_percent, settings.sfx_volume, settings.sfx_percent + step);
+            } else if (s == 1) {
+                set_percent(settings.music_percent, settings.music_volume, settings.music_percent + step);
+            } else if (s == 2 || s == 3) {
+                // Apply and Close sit on a ring with the two sliders.
+                s = (s + (key == SDLK_LEFT ? 3 : 1)) % 4;
+            }
+            break;
+        }
+        case SDLK_RETURN:
+            if (s == 2) {
+                apply_and_close_panel();
+            } else if (s == 3) {
+                settings.show_settings = false;
+            } else if (s == 4) {
+                settings.fullscreen = !settings.fullscreen;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void Game::handle_game_over_key(SDL_Keycode key) {
+    int& s = settings.game_over_selection;
+    switch (key) {
+        case SDLK_TAB:
+        case SDLK_RIGHT:
+            s = (s + 1) % 3;
+            break;
+        case SDLK_LEFT:
+            s = (s + 2) % 3;
+            break;
+        case SDLK_UP:
+            if (s > 0) {
+                --s;
+            }
+            break;
+        case SDLK_DOWN:
+            if (s < 2) {
+                ++s;
+            }
+            break;
+        case SDLK_RETURN:
+            activate_game_over_entry(s);
+            break;
+        default:
+            break;
+    }
+}
+
+void Game::apply_and_close_panel() {
+    apply_settings();
+    settings.show_settings = false;
+}
+
+// 0 Restart, 1 Quit, 2 Settings (the panel opens with the focus on Apply).
+void Game::activate_game_over_entry(int entry) {
+    settings.game_over_selection = entry;
+    if (entry == 0) {
+        restart();
+    } else if (entry == 1) {
+        running = false;
+    } else {
+        settings.show_settings = true;
+        settings.selected_option = 2;
+    }
+}

@@ -1,0 +1,235 @@
+// Start-up, the main loop, restart, the settings push and shutdown.
+#include "game.h"
+
+#include <SDL_image.h>
+
+#include <iostream>
+#include <ostream>
+
+int SCREEN_WIDTH = 800;
+int SCREEN_HEIGHT = 600;
+bool FULLSCREEN_MODE = false;
+
+namespace {
+constexpr const char* SHOOT_SOUND_PATH = "assets/sounds/bullet_shoot.wav";
+constexpr const char* ENEMY_EXPLOSION_SOUND_PATH = "assets/sounds/enemy_explosion.wav";
+constexpr const char* PLAYER_EXPLOSION_SOUND_PATH = "assets/sounds/player_explosion.wav";
+constexpr const char* BACKGROUND_PATH = "assets/images/stars_background.png";
+constexpr const char* FONT_PATH = "assets/fonts/arial.ttf";
+constexpr int LARGE_FONT_POINTS = 36;
+constexpr int SMALL_FONT_POINTS = 20;
+
+// A console line: the message, the library's error text, a line end, a flush.
+void report(std::ostream& stream, const char* message) {
+    stream << message << SDL_GetError() << std::endl;
+}
+
+// Opening with no file name gives no font: the game then runs without text.
+TTF_Font* open_font_or_fallback(int points) {
+    TTF_Font* opened = TTF_OpenFont(FONT_PATH, points);
+    return opened != nullptr ? opened : TTF_OpenFont(nullptr, points);
+}
+}  // namespace
+
+// The fullscreen choice starts as the command line left it.
+Settings::Settings() : fullscreen(FULLSCREEN_MODE) {}
+
+Game::Game() {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0) {
+        report(std::cerr, "Failed to initialize SDL: ");
+        running = false;
+        return;
+    }
+    TTF_Init();
+
+    const Uint32 window_flags = FULLSCREEN_MODE ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_SHOWN;
+    window = SDL_CreateWindow("Zarkovane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, SCREEN_WIDTH,
+                              SCREEN_HEIGHT, window_flags);
+    if (window == nullptr) {
+        report(std::cerr, "Failed to create window: ");
+        running = false;
+        return;
+    }
+
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer == nullptr) {
+        report(std::cerr, "Failed to create renderer: ");
+        SDL_DestroyWindow(window);
+        window = nullptr;
+        running = false;
+        return;
+    }
+
+    clear_color = std::make_unique<SDL_Color>(BLACK);
+
+    const int wanted_decoders = MIX_INIT_MP3 | MIX_INIT_OGG;
+    if ((Mix_Init(wanted_decoders) & wanted_decoders) != wanted_decoders) {
+        report(std::cout, "Warning: Could not initialize SDL_mixer: ");
+    }
+    if (Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 1024) == -1) {
+        report(std::cout, "Warning: Could not open audio: ");
+    }
+
+    load_sounds();
+    load_background();
+    open_large_font(true);
+    small_font = open_font_or_fallback(SMALL_FONT_POINTS);
+}
+
+Game::~Game() {
+    for (Mix_Chunk* chunk : {shoot_sound, enemy_explosion_sound, player_explosion_sound}) {
+        if (chunk != nullptr) {
+            Mix_FreeChunk(chunk);
+        }
+    }
+    if (background_texture != nullptr) {
+        SDL_DestroyTexture(background_texture);
+    }
+    if (font != nullptr) {
+        TTF_CloseFont(font);
+    }
+    if (small_font != nullptr) {
+        TTF_CloseFont(small_font);
+    }
+    if (renderer != nullptr) {
+        SDL_DestroyRenderer(renderer);
+    }
+    if (window != nullptr) {
+        SDL_DestroyWindow(window);
+    }
+    // The audio device is a handle too: close it before the mixer shuts down,
+    // or a later start in the same process finds the mixer still "open".
+    if (Mix_QuerySpec(nullptr, nullptr, nullptr) != 0) {
+        Mix_CloseAudio();
+    }
+    Mix_Quit();
+    TTF_Quit();
+    SDL_Quit();
+}
+
+// All three loads come first, so every warning carries the error text that the
+// last load left behind.
+void Game::load_sounds() {
+    shoot_sound = Mix_LoadWAV(SHOOT_SOUND_PATH);
+    enemy_explosion_sound = Mix_LoadWAV(ENEMY_EXPLOSION_SOUND_PATH);
+    player_explosion_sound = Mix_LoadWAV(PLAYER_EXPLOSION_SOUND_PATH);
+    if (shoot_sound == nullptr) {
+        report(std::cout, "Warning: Could not load bullet sound: ");
+    }
+    if (enemy_explosion_sound == nullptr) {
+        report(std::cout, "Warning: Could not load explosion sound: ");
+    }
+    if (player_explosion_sound == nullptr) {
+        report(std::cout, "Warning: Could not load player explosion sound: ");
+    }
+}
+
+void Game::load_background() {
+    background_surface = IMG_Load(BACKGROUND_PATH);
+    if (background_surface == nullptr) {
+        report(std::cout, "Warning: Could not load background image: ");
+        return;
+    }
+    // A texture that cannot be made leaves the frame to be cleared instead.
+    background_texture = SDL_CreateTextureFromSurface(renderer, background_surface);
+    SDL_FreeSurface(background_surface);
+    background_surface = nullptr;
+}
+
+void Game::open_large_font(bool announce_success) {
+    font = TTF_OpenFont(FONT_PATH, LARGE_FONT_POINTS);
+    if (font != nullptr) {
+        if (announce_success) {
+            std::cout << "Successfully loaded " << FONT_PATH << std::endl;
+        }
+        return;
+    }
+    report(std::cout, "Warning: Could not load assets/fonts/arial.ttf: ");
+    font = TTF_OpenFont(nullptr, LARGE_FONT_POINTS);
+    if (font == nullptr) {
+        report(std::cout, "Warning: Could not load default font: ");
+    } else if (announce_success) {
+        std::cout << "Successfully loaded default font" << std::endl;
+    }
+}
+
+void Game::run() {
+    apply_settings();
+    while (running) {
+        handle_events();
+        if (!settings.show_settings) {
+            update();
+        }
+        draw();
+        if (!settings.show_settings) {
+            const Uint8* keys = SDL_GetKeyboardState(nullptr);
+            if (keys[SDL_SCANCODE_R] && lives <= 0) {
+                restart();
+            }
+            if (keys[SDL_SCANCODE_Q]) {
+                running = false;
+            }
+        }
+        SDL_Delay(16);
+    }
+}
+
+void Game::restart() {
+    settings.show_settings = false;
+
+    for (Mix_Chunk** chunk : {&shoot_sound, &enemy_explosion_sound, &player_explosion_sound}) {
+        if (*chunk != nullptr) {
+            Mix_FreeChunk(*chunk);
+            *chunk = nullptr;
+        }
+    }
+    load_sounds();
+
+    if (background_texture != nullptr) {
+        SDL_DestroyTexture(background_texture);
+        background_texture = nullptr;
+    }
+    load_background();
+
+    if (font != nullptr) {
+        TTF_CloseFont(font);
+        font = nullptr;
+    }
+    open_large_font(false);
+
+    score = 0;
+    lives = 3;
+    enemy_direction = 1;
+    move_down = false;
+    spawn_timer = 0;
+    spawn_delay = 60;
+    intro_timer = 0;
+    intro_duration = 120;
+    enemies.clear();
+    enemy_bullets.clear();
+    player_bullets.clear();
+    incoming_enemies.clear();
+    explosions.clear();
+    running = true;
+    shoot_cooldown = 0;
+
+    player.x = static_cast<float>(SCREEN_WIDTH / 2 - player.width / 2);
+    player.y = static_cast<float>(SCREEN_HEIGHT - player.height - 20);
+    player.color = player.base_color;
+
+    apply_settings();
+}
+
+void Game::apply_settings() {
+    for (Mix_Chunk* chunk : {shoot_sound, enemy_explosion_sound, player_explosion_sound}) {
+        if (chunk != nullptr) {
+            Mix_VolumeChunk(chunk, settings.sfx_volume);
+        }
+    }
+    Mix_VolumeMusic(settings.music_volume);
+    Mix_Volume(-1, settings.sfx_volume);
+    FULLSCREEN_MODE = settings.fullscreen;
+    if (window != nullptr) {
+        SDL_SetWindowFullscreen(window, settings.fullscreen ? SDL_WINDOW_FULLSCREEN : 0);
+    }
+}

@@ -1,0 +1,225 @@
+// The game's classes, its named constants and the three process-wide values.
+//
+// Everything that lives for the whole run is held by the one `Game`; the entity
+// records are plain values copied in and out of its vectors.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// Process-wide values, written by the command line before the Game exists.
+extern int SCREEN_WIDTH;
+extern int SCREEN_HEIGHT;
+extern bool FULLSCREEN_MODE;
+
+// Named constants of the game.
+inline constexpr float PLAYER_SPEED = 7.0f;
+inline constexpr float ENEMY_SPEED_Y = 2.0f;
+inline constexpr float ENEMY_SPEED_X = 5.0f;
+inline constexpr int WOBBLE_AMOUNT = 30;
+inline constexpr float WOBBLE_SPEED = 1.05f;
+inline constexpr SDL_Color EXPLOSION_CENTER_COLOR = {255, 255, 255, 255};
+inline constexpr SDL_Color EXPLOSION_COLOR = {255, 255, 0, 255};
+inline constexpr int EXPLOSION_RADIUS_END = 30;
+inline constexpr int EXPLOSION_RADIUS_START = 5;
+inline constexpr int EXPLOSION_DURATION = 10;
+inline constexpr SDL_Color RED = {255, 0, 0, 255};
+inline constexpr SDL_Color GREEN = {0, 255, 0, 255};
+inline constexpr SDL_Color WHITE = {255, 255, 255, 255};
+inline constexpr SDL_Color BLACK = {0, 0, 0, 255};
+
+// The player's ship at the bottom of the screen.
+struct Player {
+    int width = 50;
+    int height = 30;
+    float x;
+    float y;
+    float speed = PLAYER_SPEED;
+    SDL_Color base_color = GREEN;
+    SDL_Color color = GREEN;
+
+    Player();
+    void move(const std::string& direction);
+    SDL_Rect get_rect() const;
+    void update_color(int lives);
+    void draw(SDL_Renderer* renderer) const;
+};
+
+// One member of the formation or of a wave flying in.
+struct Enemy {
+    int width = 40;
+    int height = 40;
+    float x;
+    float y;
+    float speed_x = ENEMY_SPEED_X;
+    float speed_y = ENEMY_SPEED_Y;
+    SDL_Color color{};
+    std::vector<SDL_Color> colors;
+    int shape = 0;  // 0 square body, anything else a round one
+    float wobble_offset = 0.0f;
+    int wobble_direction = 0;  // 0: this enemy never wobbles
+    float wobble_speed = WOBBLE_SPEED;
+    int wobble_amount = WOBBLE_AMOUNT;
+    float rotation = 0.0f;
+    float rotation_speed = 0.0f;
+    bool exploding = false;
+    float target_y = 0.0f;
+    float entry_speed = 0.0f;
+
+    Enemy(float x, float y);
+    void update();
+    SDL_Rect get_rect() const;
+    void draw(SDL_Renderer* renderer) const;
+    // Fills a disc on any 32-bit surface; pixels outside the surface are skipped.
+    static void draw_circle_on_surface(SDL_Surface* surface, int cx, int cy, int radius, Uint32 pixel);
+};
+
+// A shot of either side.
+struct Bullet {
+    float x;
+    float y;
+    int width = 5;
+    int height = 15;
+    float speed = 7.0f;
+    bool is_enemy;
+    SDL_Color color;
+
+    Bullet(float x, float y, bool is_enemy);
+    void move();
+    SDL_Rect get_rect() const;
+    void draw(SDL_Renderer* renderer) const;
+};
+
+// One explosion animation; the frame drawing is its clock.
+struct ExplosionEffect {
+    float x;
+    float y;
+    int frame = 0;
+    int duration = EXPLOSION_DURATION;
+    bool is_player;
+
+    ExplosionEffect(float x, float y, bool is_player);
+};
+
+// The user's settings and the interaction state of the settings panel and of
+// the game-over screen.
+struct Settings {
+    int sfx_volume = 44;
+    int music_volume = 64;
+    bool show_settings = false;
+    int sfx_percent = 35;
+    int music_percent = 50;
+    bool sfx_slider_hover = false;
+    bool music_slider_hover = false;
+    bool apply_hover = false;
+    bool close_hover = false;
+    bool fullscreen;
+    bool fullscreen_hover = false;
+    int dragging_slider = 0;  // 0 none, 1 effects slider, 2 music slider
+    int drag_start_x = 0;
+    int drag_start_value = 0;
+    int selected_option = 2;  // 0 effects, 1 music, 2 Apply, 3 Close, 4 fullscreen
+    int game_over_selection = 0;  // 0 Restart, 1 Quit, 2 Settings
+
+    Settings();
+};
+
+class Game {
+public:
+    Player player;
+    std::vector<Enemy> enemies;
+    std::vector<Bullet> player_bullets;
+    std::vector<Bullet> enemy_bullets;
+    int score = 0;
+    int lives = 3;
+    int enemy_direction = 1;
+    bool move_down = false;
+    int spawn_timer = 0;
+    int spawn_delay = 60;
+    int intro_timer = 0;
+    int intro_duration = 120;
+    std::vector<Enemy> incoming_enemies;
+    int kill_count = 0;
+    int kills_per_life = 50;
+    std::vector<ExplosionEffect> explosions;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Window* window = nullptr;
+    std::unique_ptr<SDL_Color> clear_color;
+    bool running = true;
+    SDL_Surface* background_surface = nullptr;
+    SDL_Texture* background_texture = nullptr;
+    Mix_Chunk* shoot_sound = nullptr;
+    Mix_Chunk* enemy_explosion_sound = nullptr;
+    Mix_Chunk* player_explosion_sound = nullptr;
+    TTF_Font* font = nullptr;
+    TTF_Font* small_font = nullptr;
+    bool shooting = false;
+    int shoot_cooldown = 0;
+    Settings settings;
+
+    Game();
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    // Start-up, main loop and settings push.
+    void run();
+    void restart();
+    void apply_settings();
+
+    // Simulation.
+    void update();
+    void check_collisions();
+    void enemy_shoot();
+
+    // Input.
+    void handle_events();
+
+    // Drawing.
+    void draw();
+    void draw_game_over_screen();
+    void draw_settings_panel();
+    void draw_text(const std::string& text, int x, int y, SDL_Color color);
+    void draw_text_centered(const std::string& text, int x, int y, SDL_Color color);
+    void draw_text_small(const std::string& text, int x, int y, SDL_Color color);
+    void draw_text_small_centered(const std::string& text, int x, int y, SDL_Color color);
+
+private:
+    // Asset loading shared by start-up and restart.
+    void load_sounds();
+    void load_background();
+    void open_large_font(bool announce_success);
+
+    // Simulation steps.
+    void spawn_wave();
+    void move_player();
+    void fire_player_bullet();
+    void advance_bullets();
+    void advance_incoming_enemies();
+    void move_formation();
+    void scatter_enemies();
+    void run_wave_timer();
+
+    // Event steps.
+    void handle_panel_hover(int x, int y);
+    void handle_panel_click(int x, int y);
+    void handle_game_over_click(int x, int y);
+    void handle_slider_drag(int x);
+    void handle_escape();
+    void handle_panel_key(SDL_Keycode key);
+    void handle_game_over_key(SDL_Keycode key);
+    void apply_and_close_panel();
+    void activate_game_over_entry(int entry);
+
+    // Frame steps.
+    void draw_explosions();
+    void draw_slider(const SDL_Rect& track, int percent, bool hover);
+    void draw_button(const SDL_Rect& rect, int focus_index, bool hover);
+    void draw_text_with(TTF_Font* text_font, const std::string& text, int x, int y, SDL_Color color,
+                        bool centered, bool report_failures);
+};
