@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Zarkovane's one entry point for building, playing and testing.
+#
+#   ./build.sh run [game options]   build and play (from the repository root)
+#   ./build.sh test                 build with the sanitizers and run every test
+#   ./build.sh bench                build optimised and run the benchmarks
+#   ./build.sh assets               regenerate the sounds and the star field
+#   ./build.sh screenshots          regenerate the README's screenshots
+#
+# Each command first installs the Debian packages it is missing: through
+# apt-get when run as root, otherwise it prints the command to run and stops.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+RUN_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev)
+TEST_PACKAGES=("${RUN_PACKAGES[@]}" googletest libgtest-dev libbenchmark-dev
+               xvfb libx11-dev libxtst-dev libgl1-mesa-dri)
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+ensure_packages() {
+    local missing=()
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$package")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -eq 0 ]; then
+        echo "Installing missing packages: ${missing[*]}"
+        apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+    else
+        echo "These packages are missing: ${missing[*]}" >&2
+        echo "Install them, then run this again:" >&2
+        echo "  sudo apt-get install -y ${missing[*]}" >&2
+        exit 1
+    fi
+}
+
+build_game() {
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build build -j "$JOBS" --target zarkovane
+}
+
+build_tests() {
+    cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug \
+        -DZARKOVANE_TESTS=ON -DZARKOVANE_SANITIZE=ON -DZARKOVANE_WERROR=ON
+    cmake --build build-test -j "$JOBS"
+}
+
+command=${1:-}
+[ $# -gt 0 ] && shift
+case "$command" in
+    run)
+        ensure_packages "${RUN_PACKAGES[@]}"
+        build_game
+        exec ./build/zarkovane "$@"
+        ;;
+    test)
+        ensure_packages "${TEST_PACKAGES[@]}"
+        build_tests
+        cd build-test && ctest --output-on-failure -j "$JOBS"
+        ;;
+    bench)
+        ensure_packages "${TEST_PACKAGES[@]}"
+        cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZARKOVANE_TESTS=ON
+        cmake --build build-bench -j "$JOBS" --target frame_bench
+        exec ./build-bench/bench/frame_bench "$@"
+        ;;
+    assets)
+        ensure_packages "${TEST_PACKAGES[@]}"
+        cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        cmake --build build -j "$JOBS" --target assets
+        ;;
+    screenshots)
+        ensure_packages "${TEST_PACKAGES[@]}"
+        build_tests
+        ZARKOVANE_SCREENSHOT_DIR="$PWD/docs/screenshots" ./build-test/tests/e2e/e2e_test
+        ;;
+    *)
+        sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
+        exit 2
+        ;;
+esac

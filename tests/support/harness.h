@@ -1,0 +1,102 @@
+// What the game's tests share: a real headless Game in a working directory of
+// the test's choosing, captured console output, held keys and queued events,
+// and pixels read back from the real renderer.
+#pragma once
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "game.h"
+
+namespace test_support {
+
+// Puts SCREEN_WIDTH, SCREEN_HEIGHT and FULLSCREEN_MODE back to their defaults.
+void reset_globals();
+
+// A fresh temporary directory that becomes the working directory for the
+// lifetime of the object, holding a copy of the game's assets (or none).
+class WorkingDirectory {
+public:
+    enum class Assets { all, none };
+    explicit WorkingDirectory(Assets assets = Assets::all);
+    ~WorkingDirectory();
+    WorkingDirectory(const WorkingDirectory&) = delete;
+    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    // Paths are relative to the directory, e.g. "assets/fonts/arial.ttf".
+    void remove(const std::string& relative) const;
+    void write(const std::string& relative, const std::string& bytes) const;
+    void corrupt(const std::string& relative) const;  // garbage bytes in place of the file
+    void copy_from_assets(const std::string& relative, const std::string& source_relative) const;
+
+private:
+    std::filesystem::path path_;
+    std::filesystem::path previous_;
+};
+
+// The game's asset files, relative to a working directory.
+inline constexpr const char* SHOOT_WAV = "assets/sounds/bullet_shoot.wav";
+inline constexpr const char* ENEMY_EXPLOSION_WAV = "assets/sounds/enemy_explosion.wav";
+inline constexpr const char* PLAYER_EXPLOSION_WAV = "assets/sounds/player_explosion.wav";
+inline constexpr const char* BACKGROUND_PNG = "assets/images/stars_background.png";
+inline constexpr const char* FONT_TTF = "assets/fonts/arial.ttf";
+
+// Captures everything written to a file descriptor (1 or 2) until `text()`.
+class CapturedOutput {
+public:
+    explicit CapturedOutput(int fd);
+    ~CapturedOutput();
+    CapturedOutput(const CapturedOutput&) = delete;
+    CapturedOutput& operator=(const CapturedOutput&) = delete;
+    // Stops capturing (if still capturing) and returns what was written.
+    std::string text();
+
+private:
+    void stop();
+    int fd_;
+    int saved_fd_ = -1;
+    std::FILE* file_ = nullptr;
+    std::string text_;
+};
+
+// Holds a key down (or lets it go) in the keyboard state that the game reads
+// with SDL_GetKeyboardState.
+void hold_key(SDL_Scancode key, bool down = true);
+void release_all_keys();
+
+// Events queued on SDL's real queue, taken by the next handle_events.
+void push_key(SDL_Keycode key, bool down = true);
+void push_key_press(SDL_Keycode key);  // down, then up
+void push_mouse_button(int x, int y, bool down, Uint8 button = SDL_BUTTON_LEFT);
+void push_click(int x, int y, Uint8 button = SDL_BUTTON_LEFT);  // down, then up
+void push_motion(int x, int y);
+void push_quit();
+
+// Reads one pixel of the current render target.
+SDL_Color read_pixel(SDL_Renderer* renderer, int x, int y);
+bool same_color(SDL_Color a, SDL_Color b);  // r, g, b compared; alpha ignored
+std::string describe(SDL_Color color);
+
+// A real Game, built under SDL's dummy drivers in a working directory that
+// holds all the assets, with the generator seeded and no key held.
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Builds a new Game, e.g. after changing the globals or the directory.
+    void make_game();
+
+    std::unique_ptr<WorkingDirectory> directory;
+    std::unique_ptr<Game> game;
+};
+
+}  // namespace test_support
+
+// Lets gtest print colours readably.
+void PrintTo(const SDL_Color& color, std::ostream* os);
+bool operator==(const SDL_Color& a, const SDL_Color& b);
