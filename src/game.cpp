@@ -98,8 +98,11 @@ Game::~Game() {
         SDL_DestroyWindow(window);
     }
     // The audio device is a handle too: close it before the mixer shuts down,
-    // or a later start in the same process finds the mixer still "open".
+    // or a later start in the same process finds the mixer still "open". The
+    // mixer keeps its channel count across a close, so the channels go first:
+    // a volume set after this must not reach channel memory that is freed.
     if (Mix_QuerySpec(nullptr, nullptr, nullptr) != 0) {
+        Mix_AllocateChannels(0);
         Mix_CloseAudio();
     }
     Mix_Quit();
