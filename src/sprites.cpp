@@ -1,5 +1,7 @@
 // The procedural sprites: the ship and the enemies are painted pixel by pixel
 // into a fresh surface on every draw; bullets are plain fills.
+#include <cmath>
+
 #include "game.h"
 
 namespace {
@@ -44,12 +46,15 @@ void copy_sprite(SDL_Renderer* renderer, SDL_Surface* surface, const SDL_Rect& d
     if (texture != nullptr) {
         if (rotation == 0.0f) {
             SDL_RenderCopy(renderer, texture, nullptr, &destination);
-        } else {
-            // Any other angle, NaN included, takes the rotated copy.
+        } else if (std::isfinite(rotation)) {
+            // Any other angle takes the rotated copy.
             const SDL_Rect source = {0, 0, destination.w, destination.h};
             SDL_RenderCopyEx(renderer, texture, &source, &destination, static_cast<double>(rotation), nullptr,
                              SDL_FLIP_NONE);
         }
+        // NaN and the infinities are not zero either, so they never take the
+        // plain copy; but a turn by them has no picture, and SDL's software
+        // renderer crashes on one, so such a sprite is left out of the frame.
     }
     SDL_FreeSurface(surface);
     if (texture != nullptr) {
