@@ -85,7 +85,7 @@ double luma(const std::uint8_t* px) { return 0.299 * px[0] + 0.587 * px[1] + 0.1
 
 // Samples of a 16-bit WAV as SDL decodes it.
 struct DecodedWav {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec audio{};
     std::vector<std::int16_t> samples;
     bool ok = false;
     std::string error;
@@ -95,7 +95,7 @@ DecodedWav decode_wav(const fs::path& path) {
     DecodedWav result;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (SDL_LoadWAV(path.string().c_str(), &result.spec, &buffer, &length) == nullptr) {
+    if (SDL_LoadWAV(path.string().c_str(), &result.audio, &buffer, &length) == nullptr) {
         result.error = SDL_GetError();
         return result;
     }
@@ -151,13 +151,13 @@ TEST_P(SoundFileTest, CommittedFileIsByteForByteWhatTheGeneratorWrites) {
 TEST_P(SoundFileTest, LoadsAsAShortCleanSixteenBitEffect) {
     const DecodedWav wav = decode_wav(COMMITTED_ASSETS / GetParam());
     ASSERT_TRUE(wav.ok) << GetParam() << ": " << wav.error;
-    EXPECT_EQ(wav.spec.format, AUDIO_S16LSB);
-    EXPECT_EQ(wav.spec.freq, 44100);
-    ASSERT_GE(wav.spec.channels, 1);
-    ASSERT_LE(wav.spec.channels, 2);
+    EXPECT_EQ(wav.audio.format, AUDIO_S16LSB);
+    EXPECT_EQ(wav.audio.freq, 44100);
+    ASSERT_GE(wav.audio.channels, 1);
+    ASSERT_LE(wav.audio.channels, 2);
 
     const double seconds =
-        static_cast<double>(wav.samples.size()) / wav.spec.channels / wav.spec.freq;
+        static_cast<double>(wav.samples.size()) / wav.audio.channels / wav.audio.freq;
     EXPECT_GE(seconds, 0.1) << GetParam();
     EXPECT_LE(seconds, 0.6) << GetParam();
 
