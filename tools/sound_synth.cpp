@@ -6,6 +6,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "xorshift.h"
+
 namespace asset_tools {
 
 namespace {
@@ -36,28 +38,8 @@ double sine_cycles(double phase) {
                                                 (1.0 - x2 / 72.0 * (1.0 - x2 / 110.0)))));
 }
 
-// Small xorshift generator with a fixed seed per effect: noise that is the
-// same on every run and every machine.
-class NoiseSource {
-public:
-    explicit NoiseSource(std::uint32_t seed) : state_(seed) {}
-
-    std::uint32_t next() {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 17;
-        state_ ^= state_ << 5;
-        return state_;
-    }
-
-    // Uniform in [-1, 1), exact in double.
-    double bipolar() { return static_cast<double>(next() >> 8) / 8388608.0 - 1.0; }
-
-    // Uniform in [0, 1).
-    double unit() { return static_cast<double>(next() >> 8) / 16777216.0; }
-
-private:
-    std::uint32_t state_;
-};
+// Noise with a fixed seed per effect.
+using NoiseSource = Xorshift;
 
 double power(double base, int exponent) {
     double result = 1.0;

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "xorshift.h"
+
 namespace asset_tools {
 
 namespace {
@@ -15,26 +17,8 @@ namespace {
 constexpr int W = STARFIELD_WIDTH;
 constexpr int H = STARFIELD_HEIGHT;
 
-// xorshift with a fixed seed: the same sky every time.
-class SkyRandom {
-public:
-    explicit SkyRandom(std::uint32_t seed) : state_(seed) {}
-
-    std::uint32_t next() {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 17;
-        state_ ^= state_ << 5;
-        return state_;
-    }
-
-    // Uniform in [0, 1), exact in double.
-    double unit() { return static_cast<double>(next() >> 8) / 16777216.0; }
-
-    int below(int n) { return static_cast<int>(unit() * n); }
-
-private:
-    std::uint32_t state_;
-};
+// The same sky every time.
+using SkyRandom = Xorshift;
 
 struct Tint {
     double r, g, b;
