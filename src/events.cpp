@@ -14,6 +14,19 @@ bool is_fire_key(SDL_Keycode key) {
     return key == SDLK_SPACE || key == SDLK_RETURN || key == SDLK_LCTRL || key == SDLK_RCTRL;
 }
 
+// Up and Down move a selection one entry, stopping at either end.
+void step_back(int& selection) {
+    if (selection > 0) {
+        --selection;
+    }
+}
+
+void step_forward(int& selection, int last) {
+    if (selection < last) {
+        ++selection;
+    }
+}
+
 // A slider's percent sets its mixer volume in the same step (0..128).
 void set_percent(int& percent, int& volume, int value) {
     percent = std::clamp(value, 0, 100);
@@ -153,14 +166,10 @@ void Game::handle_panel_key(SDL_Keycode key) {
             s = (s + 1) % 5;
             break;
         case SDLK_UP:
-            if (s > 0) {
-                --s;
-            }
+            step_back(s);
             break;
         case SDLK_DOWN:
-            if (s < 4) {
-                ++s;
-            }
+            step_forward(s, 4);
             break;
         case SDLK_LEFT:
         case SDLK_RIGHT: {
@@ -200,14 +209,10 @@ void Game::handle_game_over_key(SDL_Keycode key) {
             s = (s + 2) % 3;
             break;
         case SDLK_UP:
-            if (s > 0) {
-                --s;
-            }
+            step_back(s);
             break;
         case SDLK_DOWN:
-            if (s < 2) {
-                ++s;
-            }
+            step_forward(s, 2);
             break;
         case SDLK_RETURN:
             activate_game_over_entry(s);
