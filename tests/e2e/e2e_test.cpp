@@ -1,0 +1,670 @@
+// The game played as a player plays it: the built executable in a real window
+// on an X server, real key presses and mouse clicks, and the screen read back
+// pixel by pixel.
+//
+// Nothing here waits for a fixed time. Every wait polls the screen (or the
+// process) for what must show up, with bounds wide enough for a sanitizer
+// build on a busy machine. Frames are counted by the game's own reactions:
+// while the settings panel is open, each hover change that appears on screen
+// proves that one more frame was drawn.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "screen.h"
+#include "x_session.h"
+
+namespace {
+
+using namespace e2e;
+
+// Anything the game shows within a few hundred frames.
+constexpr Seconds SHORT_BOUND{90};
+// A game lost by honest play: the formation needs some three thousand frames
+// to step down onto the ship, enemy fire usually ends it sooner.
+constexpr Seconds LOST_GAME_BOUND{480};
+constexpr Seconds EXIT_BOUND{60};
+
+const std::string REPOSITORY = ZARKOVANE_REPOSITORY;
+const std::string FONT_PATH = REPOSITORY + "/assets/fonts/arial.ttf";
+const std::string BACKGROUND_PATH = REPOSITORY + "/assets/images/stars_background.png";
+
+// Places in the 800 x 600 window.
+constexpr int SHIP_ROW = 575;  // near the bottom of the ship (y 550..579)
+constexpr int SHIP_START_CENTER = 400;
+// Game-over entries (GX 175, GY 160), sampled away from outlines and labels.
+constexpr int RESTART_X = 256, RESTART_Y = 348;
+constexpr int QUIT_X = 416, QUIT_Y = 348;
+constexpr int SETTINGS_X = 326, SETTINGS_Y = 408;
+// Settings panel (PX 200, PY 140).
+constexpr int PANEL_SAMPLE_X = 210, PANEL_SAMPLE_Y = 150;
+constexpr int EFFECTS_TRACK_Y = 247;      // middle row of {230, 235, 300, 24}
+constexpr int MUSIC_TRACK_Y = 327;        // middle row of {230, 315, 300, 24}
+constexpr int MUSIC_KNOB_X = 380;         // knob centre at the default 50 %
+constexpr int PANEL_EMPTY_X = 300, PANEL_EMPTY_Y = 290;  // inside the panel, on no control
+
+bool shows_game_over(const Image& image, int selected) {
+    const Rgb restart = image.at(RESTART_X, RESTART_Y);
+    const Rgb quit = image.at(QUIT_X, QUIT_Y);
+    const Rgb settings = image.at(SETTINGS_X, SETTINGS_Y);
+    const Rgb expected[3] = {selected == 0 ? BUTTON_HIGHLIGHT : BUTTON_COLOR,
+                             selected == 1 ? BUTTON_HIGHLIGHT : BUTTON_COLOR,
+                             selected == 2 ? BUTTON_HIGHLIGHT : BUTTON_COLOR};
+    return restart == expected[0] && quit == expected[1] && settings == expected[2] &&
+           image.at(180, 170) == PANEL_BG;
+}
+
+bool shows_settings_panel(const Image& image) {
+    return image.at(PANEL_SAMPLE_X, PANEL_SAMPLE_Y) == PANEL_BG && image.at(100, 100) == BLACK_RGB &&
+           image.at(700, 500) == BLACK_RGB;
+}
+
+class ZarkovaneE2E : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { session_ = std::make_unique<XSession>(); }
+    static void TearDownTestSuite() { session_.reset(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(session_ != nullptr && session_->ok()) << (session_ ? session_->error() : "no X session");
+        ASSERT_TRUE(large_.ok()) << large_.error();
+        ASSERT_TRUE(small_.ok()) << small_.error();
+    }
+
+    void TearDown() override {
+        if (session_ == nullptr || !session_->ok()) {
+            return;
+        }
+        session_->release_all();
+        game_.reset();
+        // The next test must not find this game's window still on the screen.
+        const auto deadline = std::chrono::steady_clock::now() + EXIT_BOUND;
+        while (session_->ok() && session_->find_window("Zarkovane") &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    XSession& x() { return *session_; }
+
+    // Starts the game as a player does and waits for its window.
+    ::testing::AssertionResult start_game(const std::vector<std::string>& arguments,
+                                          const std::string& directory = REPOSITORY) {
+        game_ = std::make_unique<GameProcess>(x(), arguments, directory);
+        if (!game_->started()) {
+            return ::testing::AssertionFailure() << "could not start the game: " << game_->error();
+        }
+        const auto deadline = std::chrono::steady_clock::now() + SHORT_BOUND;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (!game_->running()) {
+                return ::testing::AssertionFailure() << "the game ended before showing a window\n"
+                                                     << game_->output_report();
+            }
+            if (const std::optional<Window> found = x().find_window("Zarkovane")) {
+                window_ = *found;
+                return ::testing::AssertionSuccess();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return ::testing::AssertionFailure() << "no viewable window titled \"Zarkovane\" appeared\n"
+                                             << game_->output_report();
+    }
+
+    // The game window's contents. SDL may replace the window it first shows
+    // (to give the renderer a window it can use), so a window that has gone
+    // is looked up again by its title.
+    std::optional<Image> capture_game() {
+        if (std::optional<Image> image = x().capture(window_)) {
+            return image;
+        }
+        if (const std::optional<Window> found = x().find_window("Zarkovane")) {
+            window_ = *found;
+            return x().capture(window_);
+        }
+        return std::nullopt;
+    }
+
+    // Polls the window until `condition` holds on a capture, which lands in
+    // `shown`. Fails when the game ends or the bound passes; the last capture
+    // is then kept under the build directory to show what was on screen.
+    ::testing::AssertionResult wait_for(const std::string& what, const std::function<bool(const Image&)>& condition,
+                                        Image* shown = nullptr, Seconds bound = SHORT_BOUND) {
+        Image last;
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (!game_->running()) {
+                return ::testing::AssertionFailure() << "the game ended while waiting for: " << what << "\n"
+                                                     << game_->output_report();
+            }
+            if (std::optional<Image> image = capture_game()) {
+                if (condition(*image)) {
+                    if (shown != nullptr) {
+                        *shown = std::move(*image);
+                    }
+                    return ::testing::AssertionSuccess();
+                }
+                last = std::move(*image);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return ::testing::AssertionFailure() << "not shown within " << bound.count() << " s: " << what
+                                             << keep_failure_capture(last, what);
+    }
+
+    // The game ends by itself with status 0 and without a sanitizer report.
+    ::testing::AssertionResult exits_cleanly() {
+        const std::optional<int> status = game_->wait_for_exit(EXIT_BOUND);
+        if (!status) {
+            return ::testing::AssertionFailure() << "the game is still running\n" << game_->output_report();
+        }
+        const std::string errors = game_->standard_error();
+        for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error:"}) {
+            if (errors.find(report) != std::string::npos) {
+                return ::testing::AssertionFailure() << "sanitizer report\n" << game_->output_report();
+            }
+        }
+        if (*status != 0) {
+            return ::testing::AssertionFailure() << "exit status " << *status << "\n" << game_->output_report();
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    ::testing::AssertionResult quits_with_q() {
+        x().key_down("q");
+        ::testing::AssertionResult result = exits_cleanly();
+        x().key_up("q");
+        return result;
+    }
+
+    // Proves that at least `frames` more frames are drawn while the settings
+    // panel is open: the music knob takes the hover colour while the pointer
+    // is on its track and loses it when the pointer leaves, and each change
+    // needs a new frame before it shows.
+    ::testing::AssertionResult draw_frames_in_panel(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            const bool on_track = i % 2 == 0;
+            x().move_pointer(window_, on_track ? PANEL_EMPTY_X : PANEL_EMPTY_X + 10,
+                             on_track ? MUSIC_TRACK_Y : PANEL_EMPTY_Y);
+            const Rgb knob = on_track ? BUTTON_HIGHLIGHT : SLIDER_KNOB;
+            ::testing::AssertionResult shown = wait_for(
+                "music knob in " + describe(knob) + " at frame " + std::to_string(i),
+                [&](const Image& image) { return image.at(MUSIC_KNOB_X, MUSIC_TRACK_Y) == knob; });
+            if (!shown) {
+                return shown;
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // Holds an arrow key until the middle of the ship satisfies `arrived`.
+    ::testing::AssertionResult steer_ship(const std::string& key, const std::string& what,
+                                          const std::function<bool(int)>& arrived) {
+        x().key_down(key);
+        ::testing::AssertionResult result = wait_for(what, [&](const Image& image) {
+            const std::optional<int> middle = ship_center(image, SHIP_ROW);
+            return middle && arrived(*middle);
+        });
+        x().key_up(key);
+        return result;
+    }
+
+    // Saves a README screenshot when ZARKOVANE_SCREENSHOT_DIR names a directory.
+    void screenshot(const Image& image, const std::string& name) {
+        const char* directory = std::getenv("ZARKOVANE_SCREENSHOT_DIR");
+        if (directory == nullptr || *directory == '\0') {
+            return;
+        }
+        std::error_code ignored;
+        std::filesystem::create_directories(directory, ignored);
+        std::string error;
+        EXPECT_TRUE(image.save_png(std::string(directory) + "/" + name + ".png", error)) << error;
+    }
+
+    std::string keep_failure_capture(const Image& image, const std::string& what) {
+        if (image.empty()) {
+            return "\n(no capture of the window could be made)";
+        }
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "." + info->name() + "-" + what;
+        for (char& c : name) {
+            if (std::isalnum(static_cast<unsigned char>(c)) == 0 && c != '.' && c != '-') {
+                c = '_';
+            }
+        }
+        std::error_code ignored;
+        std::filesystem::create_directories(E2E_FAILURE_DIR, ignored);
+        const std::string path = std::string(E2E_FAILURE_DIR) + "/" + name.substr(0, 120) + ".png";
+        std::string error;
+        return image.save_png(path, error) ? "\nlast capture: " + path : "\n(capture not saved: " + error + ")";
+    }
+
+    bool shows_large(const Image& image, const std::string& text, int center_x, int top, const Rgb& color) const {
+        const TextMask mask = large_.render(text);
+        return shows_text(image, mask, centered_left(mask, center_x), top, color);
+    }
+
+    bool shows_get_ready(const Image& image) const { return shows_large(image, "GET READY!", 400, 300, WHITE_RGB); }
+
+    bool shows_score_line(const Image& image, int score, int lives) const {
+        return shows_text(image, large_.render("Score: " + std::to_string(score)), 10, 10, WHITE_RGB) &&
+               shows_text(image, large_.render("Lives: " + std::to_string(lives)), 650, 10, WHITE_RGB);
+    }
+
+    static std::unique_ptr<XSession> session_;
+    std::unique_ptr<GameProcess> game_;
+    Window window_ = 0;
+    Typesetter large_{FONT_PATH, 36};
+    Typesetter small_{FONT_PATH, 20};
+};
+
+std::unique_ptr<XSession> ZarkovaneE2E::session_;
+
+// ------------------------------------------------------------------ window
+
+struct WindowCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    int width;
+    int height;
+    bool fullscreen;
+    // Where the ship's middle is drawn: the game's own size decides.
+    int ship_x;
+    int ship_y;
+};
+
+void PrintTo(const WindowCase& window_case, std::ostream* out) { *out << window_case.name; }
+
+class WindowOptions : public ZarkovaneE2E, public ::testing::WithParamInterface<WindowCase> {};
+
+TEST_P(WindowOptions, OpensTheWindowThatTheOptionsAskFor) {
+    const WindowCase& expected = GetParam();
+    ASSERT_TRUE(start_game(expected.arguments));
+
+    Image shown;
+    std::vector<std::string> state;
+    ASSERT_TRUE(wait_for(
+        "a " + std::to_string(expected.width) + "x" + std::to_string(expected.height) + " window with the ship",
+        [&](const Image& image) {
+            state = x().net_wm_state(window_);
+            const bool fullscreen =
+                std::find(state.begin(), state.end(), "_NET_WM_STATE_FULLSCREEN") != state.end();
+            return image.width() == expected.width && image.height() == expected.height &&
+                   fullscreen == expected.fullscreen && image.at(expected.ship_x, expected.ship_y) == GREEN_RGB;
+        },
+        &shown));
+    const std::optional<Geometry> geometry = x().geometry(window_);
+    ASSERT_TRUE(geometry.has_value());
+    if (expected.fullscreen) {
+        EXPECT_EQ(geometry->x, 0);
+        EXPECT_EQ(geometry->y, 0);
+    }
+    EXPECT_TRUE(quits_with_q());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, WindowOptions,
+    ::testing::Values(WindowCase{"NoOptions", {}, 800, 600, false, 400, 575},
+                      WindowCase{"WidthAndHeight", {"--width", "1024", "--height", "768"}, 1024, 768, false, 512,
+                                 743},
+                      WindowCase{"Fullscreen",
+                                 {"--fullscreen"},
+                                 XSession::SCREEN_WIDTH,
+                                 XSession::SCREEN_HEIGHT,
+                                 true,
+                                 400,
+                                 575}),
+    [](const ::testing::TestParamInfo<WindowCase>& param_info) { return std::string(param_info.param.name); });
+
+// ------------------------------------------------------------------ quitting
+
+struct QuitCase {
+    const char* name;
+    std::function<void(XSession&, Window)> quit;
+};
+
+void PrintTo(const QuitCase& quit_case, std::ostream* out) { *out << quit_case.name; }
+
+class Quitting : public ZarkovaneE2E, public ::testing::WithParamInterface<QuitCase> {};
+
+TEST_P(Quitting, EndsTheProgramWithStatusZero) {
+    ASSERT_TRUE(start_game({}));
+    ASSERT_TRUE(wait_for("GET READY!", [&](const Image& image) { return shows_get_ready(image); }));
+    GetParam().quit(x(), window_);
+    EXPECT_TRUE(exits_cleanly());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    QKeyAndCloseButton, Quitting,
+    ::testing::Values(QuitCase{"QKey", [](XSession& session, Window) { session.key_down("q"); }},
+                      QuitCase{"CloseButton", [](XSession& session, Window window) { session.request_close(window); }}),
+    [](const ::testing::TestParamInfo<QuitCase>& param_info) { return std::string(param_info.param.name); });
+
+// ------------------------------------------------------------------ intro and play
+
+TEST_F(ZarkovaneE2E, IntroShowsGetReadyTheShipAndTheStarField) {
+    ASSERT_TRUE(start_game({}));
+    Image intro;
+    ASSERT_TRUE(wait_for("GET READY! centred at row 300", [&](const Image& image) { return shows_get_ready(image); },
+                         &intro));
+
+    // The ship, pure green, at its start place and nowhere else.
+    EXPECT_EQ(intro.at(SHIP_START_CENTER, SHIP_ROW), GREEN_RGB);
+    const std::optional<int> center = ship_center(intro, SHIP_ROW);
+    ASSERT_TRUE(center.has_value());
+    EXPECT_NEAR(*center, SHIP_START_CENTER, 1);
+    const int ship_pixels = count_color(intro, 375, 550, 50, 30, GREEN_RGB);
+    EXPECT_GT(ship_pixels, 600);
+    EXPECT_EQ(count_color(intro, 0, 0, 800, 600, GREEN_RGB), ship_pixels);
+
+    // Behind it, the star field exactly as the picture has it: no enemy is on
+    // the screen yet, so everything away from the text and the ship is sky.
+    SDL_Surface* loaded = IMG_Load(BACKGROUND_PATH.c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* sky = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(sky, nullptr) << SDL_GetError();
+    int compared = 0;
+    int different = 0;
+    int bright = 0;
+    for (int y = 0; y < 600; ++y) {
+        const bool clear_of_sprites = y < 290 || (y >= 350 && y < 545);
+        for (int x = 0; x < 800 && clear_of_sprites; ++x) {
+            const Uint32 word = static_cast<const Uint32*>(sky->pixels)[y * sky->pitch / 4 + x];
+            const Rgb expected{static_cast<Uint8>(word >> 16), static_cast<Uint8>(word >> 8),
+                               static_cast<Uint8>(word)};
+            const Rgb seen = intro.at(x, y);
+            ++compared;
+            different += seen != expected ? 1 : 0;
+            bright += seen.r + seen.g + seen.b > 300 ? 1 : 0;
+        }
+    }
+    SDL_FreeSurface(sky);
+    EXPECT_EQ(different, 0) << "of " << compared << " sky pixels";
+    EXPECT_GT(bright, 50) << "stars to be seen";
+    EXPECT_TRUE(quits_with_q());
+}
+
+// A white 5 x 15 bullet straight above the ship's gun (the bullet leaves at
+// the ship's x + 23, the ship's middle is at x + 24 or so).
+bool shows_player_bullet(const Image& image) {
+    const std::optional<int> ship = ship_center(image, SHIP_ROW);
+    if (!ship) {
+        return false;
+    }
+    for (int left = *ship - 4; left <= *ship; ++left) {
+        for (int top = 0; top + 15 <= 545; ++top) {
+            if (count_color(image, left, top, 5, 15, WHITE_RGB) == 75) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST_F(ZarkovaneE2E, PlayMovesTheShipFiresAndTheFormationFliesInAndSweeps) {
+    ASSERT_TRUE(start_game({}));
+    ASSERT_TRUE(wait_for("GET READY!", [&](const Image& image) { return shows_get_ready(image); }));
+
+    // The arrows move the ship, during the intro too.
+    ASSERT_TRUE(steer_ship("Left", "the ship moved left", [](int middle) { return middle <= 250; }));
+    ASSERT_TRUE(steer_ship("Right", "the ship moved right", [](int middle) { return middle >= 450; }));
+
+    // The intro ends: the score line replaces "GET READY!".
+    Image playing;
+    ASSERT_TRUE(wait_for("Score: 0 and Lives: 3", [&](const Image& image) { return shows_score_line(image, 0, 3); },
+                         &playing));
+    EXPECT_FALSE(shows_get_ready(playing));
+
+    // The first wave flies in from above the top edge, in its grid.
+    EnemyPixels entering;
+    ASSERT_TRUE(wait_for("enemies entering at the top", [&](const Image& image) {
+        entering = enemy_pixels(image, 0, 540);
+        return entering.count > 200;
+    }));
+    EXPECT_LT(entering.bottom_row, 100);
+    EXPECT_LE(entering.max_x, 670);
+
+    // Under the first column, Space fires white bullets from the ship's gun;
+    // once the top row has landed they destroy enemies and score.
+    ASSERT_TRUE(steer_ship("Left", "the ship under the first column", [](int middle) { return middle <= 100; }));
+    x().key_down("space");
+    ASSERT_TRUE(wait_for("a bullet above the ship", shows_player_bullet));
+    std::vector<TextMask> scores;
+    for (int score = 10; score <= 300; score += 10) {
+        scores.push_back(large_.render("Score: " + std::to_string(score)));
+    }
+    Image scored;
+    ASSERT_TRUE(wait_for(
+        "a score above 0",
+        [&](const Image& image) {
+            for (const TextMask& mask : scores) {
+                if (shows_text(image, mask, 10, 10, WHITE_RGB)) {
+                    return shows_player_bullet(image);
+                }
+            }
+            return false;
+        },
+        &scored));
+    screenshot(scored, "play");
+    x().key_up("space");
+
+    // At the left edge, out of the formation's line of fire, the ship waits
+    // while the rows land and the formation sweeps right, then steps down.
+    ASSERT_TRUE(steer_ship("Left", "the ship at the left edge", [](int middle) { return middle <= 25; }));
+    EnemyPixels swept;
+    ASSERT_TRUE(wait_for("the formation swept right", [&](const Image& image) {
+        swept = enemy_pixels(image, 0, 540);
+        return swept.max_x >= 740;
+    }));
+    EXPECT_LE(swept.top_row, 56) << "the top row where it landed";
+    EXPECT_GE(swept.bottom_row, 180) << "more rows flown in";
+    ASSERT_TRUE(wait_for("the formation stepped down", [&](const Image& image) {
+        const EnemyPixels now = enemy_pixels(image, 0, 540);
+        return now.top_row >= 66;
+    }));
+    EXPECT_TRUE(quits_with_q());
+}
+
+// ------------------------------------------------------------------ pausing
+
+TEST_F(ZarkovaneE2E, EscapeOpensTheSettingsPanelAndPausesTheGame) {
+    ASSERT_TRUE(start_game({}));
+    ASSERT_TRUE(wait_for("GET READY!", [&](const Image& image) { return shows_get_ready(image); }));
+
+    // Opened during the intro, the panel holds the intro where it was.
+    x().tap_key("Escape");
+    ASSERT_TRUE(wait_for("the settings panel", shows_settings_panel));
+    x().move_pointer(window_, PANEL_EMPTY_X, PANEL_EMPTY_Y);
+    Image before;
+    ASSERT_TRUE(wait_for(
+        "the music knob without hover",
+        [](const Image& image) { return image.at(MUSIC_KNOB_X, MUSIC_TRACK_Y) == SLIDER_KNOB; }, &before));
+    // More frames than the whole intro lasts (120).
+    ASSERT_TRUE(draw_frames_in_panel(130));
+    Image after;
+    ASSERT_TRUE(wait_for(
+        "the music knob without hover again",
+        [](const Image& image) { return image.at(MUSIC_KNOB_X, MUSIC_TRACK_Y) == SLIDER_KNOB; }, &after));
+    EXPECT_TRUE(before == after) << "the open panel looks the same after 130 frames";
+    x().tap_key("Escape");
+    ASSERT_TRUE(wait_for("GET READY! still shown after the panel closed",
+                         [&](const Image& image) { return shows_get_ready(image); }));
+
+    // During play, a held arrow does not move the ship while the panel is open.
+    Image playing;
+    ASSERT_TRUE(wait_for("the score line", [&](const Image& image) { return shows_score_line(image, 0, 3); },
+                         &playing));
+    const std::optional<int> ship = ship_center(playing, SHIP_ROW);
+    ASSERT_TRUE(ship.has_value());
+    x().tap_key("Escape");
+    ASSERT_TRUE(wait_for("the settings panel during play", shows_settings_panel));
+    x().key_down("Right");
+    ASSERT_TRUE(draw_frames_in_panel(30));
+    x().key_up("Right");
+    x().tap_key("Escape");
+    Image resumed;
+    ASSERT_TRUE(wait_for("the game again", [&](const Image& image) { return shows_score_line(image, 0, 3); },
+                         &resumed));
+    EXPECT_EQ(ship_center(resumed, SHIP_ROW), ship) << "the ship must not have moved while paused";
+
+    // Q is ignored while the panel is open, and quits once it is closed.
+    x().tap_key("Escape");
+    ASSERT_TRUE(wait_for("the settings panel once more", shows_settings_panel));
+    x().key_down("q");
+    ASSERT_TRUE(draw_frames_in_panel(10));
+    EXPECT_TRUE(game_->running());
+    x().tap_key("Escape");
+    EXPECT_TRUE(exits_cleanly());
+    x().key_up("q");
+}
+
+// ------------------------------------------------------------------ a lost game
+
+TEST_F(ZarkovaneE2E, LostGameShowsGameOverAndItsSettingsAndRestarts) {
+    ASSERT_TRUE(start_game({}));
+    ASSERT_TRUE(wait_for("GET READY!", [&](const Image& image) { return shows_get_ready(image); }));
+
+    // Nothing is pressed: enemy fire, or the formation stepping down onto the
+    // ship, ends the game.
+    const TextMask final_score = large_.render("Final Score: 0");
+    const TextMask game_over = large_.render("GAME OVER");
+    Image over;
+    ASSERT_TRUE(wait_for(
+        "the game-over screen with Restart highlighted",
+        [&](const Image& image) {
+            return shows_game_over(image, 0) &&
+                   shows_text(image, final_score, centered_left(final_score, 400), 250, TEXT_COLOR);
+        },
+        &over, LOST_GAME_BOUND));
+    EXPECT_TRUE(shows_text(over, game_over, centered_left(game_over, 400), 188, RED_RGB));
+    // The dark layer hides the whole scene around the box; no score line.
+    EXPECT_EQ(count_other_than(over, 0, 0, 800, 150, BLACK_RGB), 0);
+    EXPECT_EQ(count_other_than(over, 0, 450, 800, 150, BLACK_RGB), 0);
+    EXPECT_EQ(count_other_than(over, 0, 0, 165, 600, BLACK_RGB), 0);
+    screenshot(over, "game_over");
+
+    // Tab moves the highlight round the three entries.
+    for (const int selected : {1, 2, 0}) {
+        x().tap_key("Tab");
+        ASSERT_TRUE(wait_for("entry " + std::to_string(selected) + " highlighted",
+                             [&](const Image& image) { return shows_game_over(image, selected); }));
+    }
+
+    // A click on "[ESC] Settings" opens the panel.
+    x().click(window_, 440, 405);
+    Image panel;
+    ASSERT_TRUE(wait_for(
+        "the settings panel",
+        [&](const Image& image) {
+            const TextMask title = large_.render("SETTINGS");
+            return shows_settings_panel(image) && shows_text(image, title, centered_left(title, 400), 158, BORDER_COLOR);
+        },
+        &panel));
+    EXPECT_EQ(panel.at(240, EFFECTS_TRACK_Y), SLIDER_FILL) << "35 % filled";
+    EXPECT_EQ(panel.at(400, EFFECTS_TRACK_Y), SLIDER_BG);
+    EXPECT_TRUE(shows_text(panel, small_.render("35%"), 540, 239, TEXT_COLOR));
+
+    // Dragging the effects slider 90 pixels to the right adds 30 %.
+    x().move_pointer(window_, 300, EFFECTS_TRACK_Y);
+    x().button_down();
+    for (const int pointer_x : {320, 340, 360, 380, 390}) {
+        x().move_pointer(window_, pointer_x, EFFECTS_TRACK_Y);
+    }
+    ASSERT_TRUE(wait_for("the effects slider at 65 %", [&](const Image& image) {
+        return image.at(400, EFFECTS_TRACK_Y) == SLIDER_FILL &&
+               shows_text(image, small_.render("65%"), 540, 239, TEXT_COLOR);
+    }));
+    x().button_up();
+    x().move_pointer(window_, 560, 370);
+    Image dragged;
+    ASSERT_TRUE(wait_for(
+        "the knob at 65 % without hover",
+        [](const Image& image) { return image.at(425, EFFECTS_TRACK_Y) == SLIDER_KNOB; }, &dragged));
+    EXPECT_GT(count_color(dragged, 230, EFFECTS_TRACK_Y, 300, 1, SLIDER_FILL),
+              count_color(panel, 230, EFFECTS_TRACK_Y, 300, 1, SLIDER_FILL) + 80);
+    screenshot(dragged, "settings");
+
+    // Apply closes the panel; the game-over screen is back, on Settings now.
+    x().click(window_, 300, 425);
+    ASSERT_TRUE(wait_for("the game-over screen with Settings highlighted", [](const Image& image) {
+        return shows_game_over(image, 2) && image.at(PANEL_SAMPLE_X, PANEL_SAMPLE_Y) == BLACK_RGB;
+    }));
+
+    // R restarts: a new intro, the ship back at its start place.
+    x().key_down("r");
+    ASSERT_TRUE(wait_for("GET READY! and the ship again", [&](const Image& image) {
+        return shows_get_ready(image) && image.at(SHIP_START_CENTER, SHIP_ROW) == GREEN_RGB &&
+               image.at(RESTART_X, RESTART_Y) != BUTTON_COLOR;
+    }));
+    x().key_up("r");
+    EXPECT_TRUE(quits_with_q());
+}
+
+// ------------------------------------------------------------------ no assets
+
+TEST_F(ZarkovaneE2E, WithoutAssetsWarnsAndPlaysSilentlyOnBlackWithoutText) {
+    TempDir empty;
+    ASSERT_FALSE(empty.path().empty());
+    ASSERT_TRUE(start_game({}, empty.path()));
+
+    Image intro;
+    ASSERT_TRUE(wait_for("the ship", [](const Image& image) { return image.at(400, SHIP_ROW) == GREEN_RGB; }, &intro));
+    const int ship_pixels = count_color(intro, 375, 550, 50, 30, GREEN_RGB);
+    EXPECT_GT(ship_pixels, 600);
+    EXPECT_EQ(count_other_than(intro, 0, 0, 800, 600, BLACK_RGB), ship_pixels) << "black but for the ship";
+
+    // The waves come: the game runs, and still no text is drawn anywhere
+    // (rows near the ship are left out: a hit would flash white there).
+    Image playing;
+    ASSERT_TRUE(wait_for(
+        "enemies", [](const Image& image) { return enemy_pixels(image, 0, 500).count > 500; }, &playing));
+    int foreign = 0;
+    for (int y = 0; y < 500; ++y) {
+        for (int x = 0; x < 800; ++x) {
+            const Rgb seen = playing.at(x, y);
+            foreign += seen != BLACK_RGB && !is_enemy_color(seen) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(foreign, 0) << "pixels that are neither black nor an enemy's";
+
+    EXPECT_TRUE(quits_with_q());
+
+    const char* const expected[] = {
+        "Warning: Could not load bullet sound: ",
+        "Warning: Could not load explosion sound: ",
+        "Warning: Could not load player explosion sound: ",
+        "Warning: Could not load background image: ",
+        "Warning: Could not load assets/fonts/arial.ttf: ",
+        "Warning: Could not load default font: ",
+    };
+    std::istringstream output(game_->standard_output());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(output, line);) {
+        lines.push_back(line);
+    }
+    // The six start-up warnings in their order, each with the library's reason.
+    ASSERT_GE(lines.size(), std::size(expected)) << game_->output_report();
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(lines[i].rfind(expected[i], 0), 0u) << "line " << i << ": " << lines[i];
+        EXPECT_GT(lines[i].size(), std::string(expected[i]).size()) << "the library's reason follows";
+    }
+    // After the intro, the score and the lives text each warn in every frame.
+    const size_t text_warnings = lines.size() - std::size(expected);
+    EXPECT_GE(text_warnings, 2u);
+    EXPECT_EQ(text_warnings % 2, 0u);
+    for (size_t i = std::size(expected); i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i], "Warning: Font is null, cannot render text") << "line " << i;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,713 @@
+#include "x_session.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <glob.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto POLL_INTERVAL = std::chrono::milliseconds(10);
+constexpr Seconds SERVER_START_BOUND{60};
+constexpr Seconds PROCESS_STOP_BOUND{30};
+
+// Xlib's default handler ends the process on any protocol error. A window can
+// vanish between two requests (the game is quitting), so errors are recorded
+// and the request that caused one reports failure instead.
+int last_x_error = 0;
+int record_x_error(Display*, XErrorEvent* event) {
+    last_x_error = event->error_code;
+    return 0;
+}
+
+// An argv or envp array for execve, built before fork so that the child only
+// makes async-signal-safe calls.
+class CStrings {
+public:
+    explicit CStrings(const std::vector<std::string>& strings) : strings_(strings) {
+        for (std::string& s : strings_) {
+            pointers_.push_back(s.data());
+        }
+        pointers_.push_back(nullptr);
+    }
+    char* const* get() { return pointers_.data(); }
+
+private:
+    std::vector<std::string> strings_;
+    std::vector<char*> pointers_;
+};
+
+// The current environment with `overrides` ("NAME=value") set and `removed`
+// names taken out.
+std::vector<std::string> environment_with(const std::vector<std::string>& overrides,
+                                          const std::vector<std::string>& removed) {
+    auto name_of = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    std::vector<std::string> result;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        const std::string name = name_of(text);
+        const bool overridden = std::any_of(overrides.begin(), overrides.end(),
+                                            [&](const std::string& o) { return name_of(o) == name; });
+        const bool dropped = std::find(removed.begin(), removed.end(), name) != removed.end();
+        if (!overridden && !dropped) {
+            result.push_back(text);
+        }
+    }
+    result.insert(result.end(), overrides.begin(), overrides.end());
+    return result;
+}
+
+// In the child after fork: die with the test process, so that a test killed
+// from outside (a timeout) leaves nothing running.
+void die_with_parent(pid_t parent) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) {
+        _exit(127);
+    }
+}
+
+// Starts `argv[0]` (searched in PATH) with stdout and stderr into `log_path`.
+// `keep_fd`, if not -1, stays open in the child.
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+            const std::string& working_directory, const std::string& stdout_path, const std::string& stderr_path,
+            int keep_fd, std::string& why) {
+    CStrings c_argv(argv);
+    CStrings c_env(env);
+    const int out = open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int err = open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int null_in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (out < 0 || err < 0 || null_in < 0) {
+        why = "cannot open output files: " + std::string(std::strerror(errno));
+        for (int fd : {out, err, null_in}) {
+            if (fd >= 0) {
+                close(fd);
+            }
+        }
+        return -1;
+    }
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        die_with_parent(parent);
+        if (!working_directory.empty() && chdir(working_directory.c_str()) != 0) {
+            _exit(126);
+        }
+        dup2(null_in, STDIN_FILENO);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        if (keep_fd >= 0) {
+            fcntl(keep_fd, F_SETFD, 0);
+        }
+        // execvpe searches PATH with the child's own environment.
+        execvpe(c_argv.get()[0], c_argv.get(), c_env.get());
+        _exit(127);
+    }
+    close(out);
+    close(err);
+    close(null_in);
+    if (pid < 0) {
+        why = "fork failed: " + std::string(std::strerror(errno));
+    }
+    return pid;
+}
+
+// Ends `pid` politely, then by force, and reaps it.
+void stop_process(pid_t pid) {
+    if (pid <= 0) {
+        return;
+    }
+    kill(pid, SIGTERM);
+    const auto deadline = Clock::now() + PROCESS_STOP_BOUND;
+    int status = 0;
+    while (Clock::now() < deadline) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            return;
+        }
+        std::this_thread::sleep_for(POLL_INTERVAL);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool path_exists(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0;
+}
+
+// Mesa's software driver, which draws for every OpenGL program on Xvfb.
+std::string software_gl_driver() {
+    std::string found;
+    glob_t matches{};
+    for (const char* pattern : {"/usr/lib/*/dri/swrast_dri.so", "/usr/lib64/dri/swrast_dri.so",
+                                "/usr/lib/dri/swrast_dri.so"}) {
+        if (found.empty() && glob(pattern, 0, nullptr, &matches) == 0 && matches.gl_pathc > 0) {
+            found = matches.gl_pathv[0];
+        }
+        globfree(&matches);
+    }
+    return found;
+}
+
+std::string joined(const char* existing, const std::string& added, char separator) {
+    return existing == nullptr || *existing == '\0' ? added : std::string(existing) + separator + added;
+}
+
+// One colour channel of an XImage pixel, scaled to 8 bits.
+std::uint32_t channel(unsigned long pixel, unsigned long mask) {
+    if (mask == 0) {
+        return 0;
+    }
+    int shift = 0;
+    while (((mask >> shift) & 1UL) == 0) {
+        ++shift;
+    }
+    const unsigned long max = mask >> shift;
+    return static_cast<std::uint32_t>(((pixel & mask) >> shift) * 255UL / max);
+}
+}  // namespace
+
+std::string describe(const Rgb& color) {
+    std::ostringstream text;
+    text << "(" << int{color.r} << ", " << int{color.g} << ", " << int{color.b} << ")";
+    return text.str();
+}
+
+// ---------------------------------------------------------------- Image
+
+Image::Image(int width, int height, std::vector<std::uint32_t> pixels)
+    : width_(width), height_(height), pixels_(std::move(pixels)) {}
+
+Rgb Image::at(int x, int y) const {
+    if (!contains(x, y)) {
+        return {};
+    }
+    const std::uint32_t word = pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
+    return {static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 8),
+            static_cast<std::uint8_t>(word)};
+}
+
+bool Image::save_png(const std::string& path, std::string& error) const {
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(pixels_.size() * 3);
+    for (const std::uint32_t word : pixels_) {
+        rgb.push_back(static_cast<std::uint8_t>(word >> 16));
+        rgb.push_back(static_cast<std::uint8_t>(word >> 8));
+        rgb.push_back(static_cast<std::uint8_t>(word));
+    }
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(rgb.data(), width_, height_, 24, width_ * 3, SDL_PIXELFORMAT_RGB24);
+    if (surface == nullptr) {
+        error = SDL_GetError();
+        return false;
+    }
+    const bool saved = IMG_SavePNG(surface, path.c_str()) == 0;
+    if (!saved) {
+        error = SDL_GetError();
+    }
+    SDL_FreeSurface(surface);
+    return saved;
+}
+
+// ---------------------------------------------------------------- TempDir
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zarkovane-e2e-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) {
+        path_ = pattern;
+    }
+}
+
+TempDir::~TempDir() {
+    if (!path_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+}
+
+// ---------------------------------------------------------------- XSession
+
+XSession::XSession() {
+    if (logs_.path().empty()) {
+        error_ = "cannot create a temporary directory";
+        return;
+    }
+    XSetErrorHandler(record_x_error);
+    // A number derived from the process id, then the next ones: a display
+    // whose lock or socket exists belongs to someone else, and Xvfb itself
+    // refuses a number that another server took in the meantime.
+    const int base = 200 + static_cast<int>(getpid() % 700);
+    std::string reasons;
+    for (int n = base; n < base + 64; ++n) {
+        const std::string number = std::to_string(n);
+        if (path_exists("/tmp/.X" + number + "-lock") || path_exists("/tmp/.X11-unix/X" + number)) {
+            continue;
+        }
+        std::string why;
+        bool give_up = false;
+        if (start_server(n, why, give_up)) {
+            break;
+        }
+        reasons += "\n  :" + number + ": " + why;
+        if (give_up) {
+            break;
+        }
+    }
+    if (display_ == nullptr) {
+        error_ = "could not start Xvfb on any free display" + reasons;
+        return;
+    }
+    int event_base = 0, error_base = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display_, &event_base, &error_base, &major, &minor)) {
+        error_ = "the X server has no XTEST extension";
+        return;
+    }
+    std::string why;
+    if (!start_window_manager(why)) {
+        error_ = "could not start the window manager: " + why;
+    }
+}
+
+XSession::~XSession() {
+    if (display_ != nullptr) {
+        release_all();
+    }
+    stop_window_manager();
+    stop_server();
+}
+
+bool XSession::start_server(int display_number, std::string& why, bool& give_up) {
+    int ready_pipe[2];
+    if (pipe2(ready_pipe, O_CLOEXEC) != 0) {
+        why = "pipe failed";
+        return false;
+    }
+    const std::string name = ":" + std::to_string(display_number);
+    const std::string log = logs_.path() + "/xvfb" + std::to_string(display_number) + ".log";
+    const std::vector<std::string> argv = {
+        "Xvfb", name, "-screen", "0", std::to_string(SCREEN_WIDTH) + "x" + std::to_string(SCREEN_HEIGHT) + "x24",
+        "-nolisten", "tcp", "-noreset", "-displayfd", std::to_string(ready_pipe[1])};
+    const pid_t pid = spawn(argv, environment_with({}, {}), "", log, log, ready_pipe[1], why);
+    close(ready_pipe[1]);
+    if (pid < 0) {
+        close(ready_pipe[0]);
+        return false;
+    }
+
+    // Xvfb writes the display number to the pipe once it accepts clients; it
+    // closes the pipe without a word when it gives up.
+    std::string announced;
+    const auto deadline = Clock::now() + SERVER_START_BOUND;
+    bool ended = false;
+    while (!ended && announced.find('\n') == std::string::npos && Clock::now() < deadline) {
+        pollfd waiting{ready_pipe[0], POLLIN, 0};
+        if (poll(&waiting, 1, 100) > 0) {
+            char buffer[32];
+            const ssize_t got = read(ready_pipe[0], buffer, sizeof buffer);
+            if (got > 0) {
+                announced.append(buffer, static_cast<size_t>(got));
+            } else {
+                ended = true;
+            }
+        }
+    }
+    close(ready_pipe[0]);
+    if (announced.find('\n') == std::string::npos) {
+        int status = 0;
+        if (ended && waitpid(pid, &status, 0) == pid) {
+            const bool not_run = WIFEXITED(status) && WEXITSTATUS(status) == 127;
+            why = not_run ? "Xvfb could not be run (Debian package xvfb)" : "Xvfb gave up: " + read_file(log);
+            give_up = not_run;
+        } else {
+            stop_process(pid);
+            why = "Xvfb did not become ready: " + read_file(log);
+        }
+        return false;
+    }
+    server_pid_ = pid;
+    display_name_ = name;
+    display_ = XOpenDisplay(name.c_str());
+    if (display_ == nullptr) {
+        why = "cannot connect to " + name;
+        stop_server();
+        return false;
+    }
+    return true;
+}
+
+// Openbox, so that the game meets what a player's desktop gives it: window
+// placement, focus, and the handling of fullscreen requests.
+bool XSession::start_window_manager(std::string& why) {
+    const std::string log = logs_.path() + "/openbox.log";
+    wm_pid_ = spawn({"openbox", "--sm-disable"}, environment_with({"DISPLAY=" + display_name_}, {}), logs_.path(),
+                    log, log, -1, why);
+    if (wm_pid_ < 0) {
+        return false;
+    }
+    // A window manager announces itself on the root window.
+    const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+    const auto deadline = Clock::now() + SERVER_START_BOUND;
+    while (Clock::now() < deadline) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        const int result = XGetWindowProperty(display_, XDefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW,
+                                              &type, &format, &count, &remaining, &data);
+        if (data != nullptr) {
+            XFree(data);
+        }
+        if (result == Success && count == 1) {
+            return true;
+        }
+        int status = 0;
+        if (waitpid(wm_pid_, &status, WNOHANG) == wm_pid_) {
+            wm_pid_ = -1;
+            why = WIFEXITED(status) && WEXITSTATUS(status) == 127 ? "openbox could not be run (Debian package openbox)"
+                                                                  : "openbox ended: " + read_file(log);
+            return false;
+        }
+        std::this_thread::sleep_for(POLL_INTERVAL);
+    }
+    why = "openbox did not announce itself: " + read_file(log);
+    return false;
+}
+
+void XSession::stop_window_manager() {
+    stop_process(wm_pid_);
+    wm_pid_ = -1;
+}
+
+void XSession::stop_server() {
+    if (display_ != nullptr) {
+        XCloseDisplay(display_);
+        display_ = nullptr;
+    }
+    stop_process(server_pid_);
+    server_pid_ = -1;
+}
+
+std::optional<Window> XSession::find_window(const std::string& title) {
+    const Atom net_wm_name = XInternAtom(display_, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+    auto title_of = [&](Window window) {
+        std::string result;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display_, window, net_wm_name, 0, 1024, False, utf8, &type, &format, &count,
+                               &remaining, &data) == Success &&
+            data != nullptr && count > 0) {
+            result.assign(reinterpret_cast<char*>(data), count);
+        }
+        if (data != nullptr) {
+            XFree(data);
+        }
+        if (result.empty()) {
+            char* name = nullptr;
+            if (XFetchName(display_, window, &name) != 0 && name != nullptr) {
+                result = name;
+                XFree(name);
+            }
+        }
+        return result;
+    };
+
+    std::vector<Window> pending = {XDefaultRootWindow(display_)};
+    while (!pending.empty()) {
+        const Window window = pending.back();
+        pending.pop_back();
+        last_x_error = 0;
+        if (title_of(window) == title) {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display_, window, &attributes) != 0 && attributes.map_state == IsViewable &&
+                last_x_error == 0) {
+                return window;
+            }
+        }
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display_, window, &root, &parent, &children, &count) != 0 && children != nullptr) {
+            pending.insert(pending.end(), children, children + count);
+            XFree(children);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Geometry> XSession::geometry(Window window) {
+    last_x_error = 0;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display_, window, &attributes) == 0 || last_x_error != 0) {
+        return std::nullopt;
+    }
+    Geometry result;
+    Window child = 0;
+    XTranslateCoordinates(display_, window, XDefaultRootWindow(display_), 0, 0, &result.x, &result.y, &child);
+    result.width = attributes.width;
+    result.height = attributes.height;
+    return last_x_error == 0 ? std::optional<Geometry>(result) : std::nullopt;
+}
+
+std::vector<std::string> XSession::net_wm_state(Window window) {
+    std::vector<std::string> names;
+    const Atom state = XInternAtom(display_, "_NET_WM_STATE", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    last_x_error = 0;
+    if (XGetWindowProperty(display_, window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &remaining,
+                           &data) == Success &&
+        data != nullptr && format == 32) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+            char* name = XGetAtomName(display_, atoms[i]);
+            if (name != nullptr) {
+                names.emplace_back(name);
+                XFree(name);
+            }
+        }
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return names;
+}
+
+std::optional<Image> XSession::capture(Window window) {
+    const std::optional<Geometry> area = geometry(window);
+    if (!area || area->width <= 0 || area->height <= 0) {
+        return std::nullopt;
+    }
+    last_x_error = 0;
+    XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned int>(area->width),
+                              static_cast<unsigned int>(area->height), AllPlanes, ZPixmap);
+    XSync(display_, False);
+    if (image == nullptr || last_x_error != 0) {
+        if (image != nullptr) {
+            XDestroyImage(image);
+        }
+        return std::nullopt;
+    }
+    std::vector<std::uint32_t> pixels(static_cast<size_t>(area->width) * static_cast<size_t>(area->height));
+    const bool plain_words = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 &&
+                             image->green_mask == 0xFF00 && image->blue_mask == 0xFF &&
+                             image->byte_order == (SDL_BYTEORDER == SDL_LIL_ENDIAN ? LSBFirst : MSBFirst);
+    for (int y = 0; y < area->height; ++y) {
+        std::uint32_t* row = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(area->width);
+        if (plain_words) {
+            std::memcpy(row, image->data + static_cast<ptrdiff_t>(y) * image->bytes_per_line,
+                        static_cast<size_t>(area->width) * 4);
+            for (int x = 0; x < area->width; ++x) {
+                row[x] &= 0xFFFFFFu;
+            }
+        } else {
+            for (int x = 0; x < area->width; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                row[x] = channel(pixel, image->red_mask) << 16 | channel(pixel, image->green_mask) << 8 |
+                         channel(pixel, image->blue_mask);
+            }
+        }
+    }
+    XDestroyImage(image);
+    return Image(area->width, area->height, std::move(pixels));
+}
+
+unsigned int XSession::keycode(const std::string& key_name) {
+    const KeySym symbol = XStringToKeysym(key_name.c_str());
+    return symbol == NoSymbol ? 0 : XKeysymToKeycode(display_, symbol);
+}
+
+void XSession::key_down(const std::string& key_name) {
+    const unsigned int code = keycode(key_name);
+    if (code == 0) {
+        return;
+    }
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XSync(display_, False);
+    held_keys_.push_back(code);
+}
+
+void XSession::key_up(const std::string& key_name) {
+    const unsigned int code = keycode(key_name);
+    if (code == 0) {
+        return;
+    }
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    XSync(display_, False);
+    held_keys_.erase(std::remove(held_keys_.begin(), held_keys_.end(), code), held_keys_.end());
+}
+
+void XSession::tap_key(const std::string& key_name) {
+    key_down(key_name);
+    key_up(key_name);
+}
+
+void XSession::move_pointer(Window window, int x, int y) {
+    int root_x = 0, root_y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display_, window, XDefaultRootWindow(display_), x, y, &root_x, &root_y, &child);
+    XTestFakeMotionEvent(display_, -1, root_x, root_y, CurrentTime);
+    XSync(display_, False);
+}
+
+void XSession::button_down(int button) {
+    XTestFakeButtonEvent(display_, static_cast<unsigned int>(button), True, CurrentTime);
+    XSync(display_, False);
+    held_buttons_.push_back(button);
+}
+
+void XSession::button_up(int button) {
+    XTestFakeButtonEvent(display_, static_cast<unsigned int>(button), False, CurrentTime);
+    XSync(display_, False);
+    held_buttons_.erase(std::remove(held_buttons_.begin(), held_buttons_.end(), button), held_buttons_.end());
+}
+
+void XSession::click(Window window, int x, int y) {
+    move_pointer(window, x, y);
+    button_down(1);
+    button_up(1);
+}
+
+void XSession::release_all() {
+    for (const unsigned int code : held_keys_) {
+        XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    }
+    for (const int button : held_buttons_) {
+        XTestFakeButtonEvent(display_, static_cast<unsigned int>(button), False, CurrentTime);
+    }
+    held_keys_.clear();
+    held_buttons_.clear();
+    XSync(display_, False);
+}
+
+void XSession::request_close(Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window, False, NoEventMask, &event);
+    XSync(display_, False);
+}
+
+// ---------------------------------------------------------------- GameProcess
+
+GameProcess::GameProcess(const XSession& session, const std::vector<std::string>& arguments,
+                         const std::string& working_directory) {
+    if (output_dir_.path().empty()) {
+        error_ = "cannot create a temporary directory";
+        return;
+    }
+    std::vector<std::string> argv = {ZARKOVANE_EXECUTABLE};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+
+    // The game picks its video and render drivers itself, as on a player's
+    // desktop. Only the sound goes to SDL's dummy device: this machine has no
+    // sound card, and without an open device no sound would load at all.
+    std::vector<std::string> overrides = {"DISPLAY=" + session.display_name(), "SDL_AUDIODRIVER=dummy"};
+
+    // For a sanitizer build: the leak check runs after the game has shut SDL
+    // down, and by then libGL has unloaded Mesa's driver. What the driver
+    // still held would look leaked, from allocation sites in a library that
+    // is gone, which no suppression can name. Loaded up front, the driver
+    // stays until the end and the check sees the game's own leaks only. The
+    // rest of the third-party leaks are named in the suppressions file.
+    const std::string driver = software_gl_driver();
+    if (!driver.empty()) {
+        overrides.push_back("LD_PRELOAD=" + joined(std::getenv("LD_PRELOAD"), driver, ':'));
+        overrides.push_back("ASAN_OPTIONS=" + joined(std::getenv("ASAN_OPTIONS"), "verify_asan_link_order=0", ':'));
+    }
+    const char* lsan = std::getenv("LSAN_OPTIONS");
+    if ((lsan == nullptr || *lsan == '\0') && path_exists(ZARKOVANE_LSAN_SUPPRESSIONS)) {
+        overrides.push_back(std::string("LSAN_OPTIONS=suppressions=") + ZARKOVANE_LSAN_SUPPRESSIONS +
+                            ":print_suppressions=0");
+    }
+    const std::vector<std::string> env =
+        environment_with(overrides, {"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_VIDEO_X11_VISUALID"});
+    pid_ = spawn(argv, env, working_directory, output_dir_.path() + "/stdout.txt",
+                 output_dir_.path() + "/stderr.txt", -1, error_);
+}
+
+GameProcess::~GameProcess() {
+    if (pid_ > 0 && !exit_status_) {
+        kill(pid_, SIGKILL);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+}
+
+void GameProcess::reap(int status) {
+    if (WIFEXITED(status)) {
+        exit_status_ = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        exit_status_ = 128 + WTERMSIG(status);
+    } else {
+        exit_status_ = -1;
+    }
+}
+
+bool GameProcess::running() {
+    if (pid_ <= 0 || exit_status_) {
+        return false;
+    }
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        reap(status);
+        return false;
+    }
+    return true;
+}
+
+std::optional<int> GameProcess::wait_for_exit(Seconds bound) {
+    const auto deadline = Clock::now() + bound;
+    while (running() && Clock::now() < deadline) {
+        std::this_thread::sleep_for(POLL_INTERVAL);
+    }
+    running();
+    return exit_status_;
+}
+
+std::string GameProcess::standard_output() const { return read_file(output_dir_.path() + "/stdout.txt"); }
+
+std::string GameProcess::standard_error() const { return read_file(output_dir_.path() + "/stderr.txt"); }
+
+std::string GameProcess::output_report() const {
+    return "--- game's standard output ---\n" + standard_output() + "--- game's standard error ---\n" +
+           standard_error() + "---";
+}
+
+}  // namespace e2e
