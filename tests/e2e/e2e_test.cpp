@@ -290,7 +290,7 @@ TEST_P(WindowOptions, OpensTheWindowThatTheOptionsAskFor) {
     const WindowCase& expected = GetParam();
     ASSERT_TRUE(start_game(expected.arguments));
 
-    Image shown;
+    // Found by its exact title; the size is the size of its contents.
     std::vector<std::string> state;
     ASSERT_TRUE(wait_for(
         "a " + std::to_string(expected.width) + "x" + std::to_string(expected.height) + " window with the ship",
@@ -300,8 +300,7 @@ TEST_P(WindowOptions, OpensTheWindowThatTheOptionsAskFor) {
                 std::find(state.begin(), state.end(), "_NET_WM_STATE_FULLSCREEN") != state.end();
             return image.width() == expected.width && image.height() == expected.height &&
                    fullscreen == expected.fullscreen && image.at(expected.ship_x, expected.ship_y) == GREEN_RGB;
-        },
-        &shown));
+        }));
     const std::optional<Geometry> geometry = x().geometry(window_);
     ASSERT_TRUE(geometry.has_value());
     if (expected.fullscreen) {
