@@ -75,7 +75,8 @@ case "$command" in
     screenshots)
         ensure_packages "${TEST_PACKAGES[@]}"
         build_tests
-        ZARKOVANE_SCREENSHOT_DIR="$PWD/docs/screenshots" ./build-test/tests/e2e/e2e_test
+        LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
+            ZARKOVANE_SCREENSHOT_DIR="$PWD/docs/screenshots" ./build-test/tests/e2e/e2e_test
         ;;
     *)
         sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
