@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>
@@ -64,6 +65,19 @@ public:
     }
     return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << describe(actual)
                                          << ", expected " << describe(expected);
+}
+
+// A table of pixels a frame must show.
+struct ExpectedPixel {
+    int x;
+    int y;
+    SDL_Color color;
+};
+
+void expect_pixels(const Snapshot& frame, std::initializer_list<ExpectedPixel> pixels) {
+    for (const ExpectedPixel& p : pixels) {
+        EXPECT_TRUE(shows(frame, p.x, p.y, p.color));
+    }
 }
 
 // Which pixels a text sets: the solid rasteriser's own output for that font.
@@ -801,12 +815,7 @@ protected:
 TEST_F(GameOverScreenTest, PanelAndOutlinesAt800By600) {
     game->draw();
     const Snapshot frame = snapshot();
-    struct Point {
-        int x;
-        int y;
-        SDL_Color color;
-    };
-    const Point points[] = {
+    expect_pixels(frame, {
         {10, 10, BLACK},        {171, 300, BLACK},     {172, 300, FRAME_RGB},   {173, 300, BLACK},
         {174, 300, BLACK},      {175, 300, FRAME_RGB}, {176, 300, UI_BG_COLOR}, {623, 300, UI_BG_COLOR},
         {624, 300, FRAME_RGB},  {625, 300, BLACK},     {627, 300, FRAME_RGB},   {628, 300, BLACK},
@@ -814,10 +823,7 @@ TEST_F(GameOverScreenTest, PanelAndOutlinesAt800By600) {
         {400, 161, UI_BG_COLOR}, {400, 438, UI_BG_COLOR}, {400, 439, FRAME_RGB}, {400, 442, FRAME_RGB},
         {400, 443, BLACK},      {172, 157, FRAME_RGB}, {627, 442, FRAME_RGB},   {175, 160, FRAME_RGB},
         {624, 439, FRAME_RGB},  {790, 590, BLACK},
-    };
-    for (const Point& p : points) {
-        EXPECT_TRUE(shows(frame, p.x, p.y, p.color));
-    }
+    });
     const GameOverLayout layout = game_over_layout();
     EXPECT_EQ(layout.box.x, 175);
     EXPECT_EQ(layout.box.y, 160);
@@ -941,21 +947,13 @@ protected:
 TEST_F(SettingsPanelTest, PanelFramesTitleAndLabels) {
     game->draw();
     const Snapshot frame = snapshot();
-    struct Point {
-        int x;
-        int y;
-        SDL_Color color;
-    };
-    const Point points[] = {
+    expect_pixels(frame, {
         {5, 5, BLACK},           {199, 300, BLACK},     {200, 300, FRAME_RGB},   {201, 300, UI_BG_COLOR},
         {202, 300, UI_BG_COLOR}, {203, 300, FRAME_RGB}, {204, 300, UI_BG_COLOR}, {596, 300, FRAME_RGB},
         {597, 300, UI_BG_COLOR}, {599, 300, FRAME_RGB}, {600, 300, BLACK},       {400, 139, BLACK},
         {400, 140, FRAME_RGB},   {400, 143, FRAME_RGB}, {400, 456, FRAME_RGB},   {400, 459, FRAME_RGB},
         {400, 460, BLACK},       {795, 595, BLACK},
-    };
-    for (const Point& p : points) {
-        EXPECT_TRUE(shows(frame, p.x, p.y, p.color));
-    }
+    });
     const TextMask title = text_mask(game->font, "SETTINGS");
     EXPECT_TRUE(shows_text(frame, title, 400 - title.w / 2, 158, UI_BORDER_COLOR));
     struct Label {

@@ -39,6 +39,29 @@ void expect_message_lines(const std::string& output, const std::vector<std::stri
     EXPECT_TRUE(output.empty() || output.back() == '\n');
 }
 
+// What a game holds when it begins, at start-up and after a restart alike.
+void expect_new_game(const Game& game) {
+    EXPECT_EQ(game.player.x, 375.0f);
+    EXPECT_EQ(game.player.y, 550.0f);
+    EXPECT_EQ(game.player.color, GREEN);
+    EXPECT_TRUE(game.enemies.empty());
+    EXPECT_TRUE(game.player_bullets.empty());
+    EXPECT_TRUE(game.enemy_bullets.empty());
+    EXPECT_TRUE(game.incoming_enemies.empty());
+    EXPECT_TRUE(game.explosions.empty());
+    EXPECT_EQ(game.score, 0);
+    EXPECT_EQ(game.lives, 3);
+    EXPECT_EQ(game.enemy_direction, 1);
+    EXPECT_FALSE(game.move_down);
+    EXPECT_EQ(game.spawn_timer, 0);
+    EXPECT_EQ(game.spawn_delay, 60);
+    EXPECT_EQ(game.intro_timer, 0);
+    EXPECT_EQ(game.intro_duration, 120);
+    EXPECT_TRUE(game.running);
+    EXPECT_EQ(game.shoot_cooldown, 0);
+    EXPECT_FALSE(game.settings.show_settings);
+}
+
 const std::string USAGE_TAIL =
     " [options]\n"
     "Options:\n"
@@ -197,25 +220,10 @@ TEST_F(StartupTest, FreshGameHoldsItsInitialState) {
     WorkingDirectory directory;
     CapturedOutput quiet(1);
     const Game game;
-    EXPECT_EQ(game.player.x, 375.0f);
-    EXPECT_EQ(game.player.y, 550.0f);
-    EXPECT_TRUE(game.enemies.empty());
-    EXPECT_TRUE(game.player_bullets.empty());
-    EXPECT_TRUE(game.enemy_bullets.empty());
-    EXPECT_TRUE(game.incoming_enemies.empty());
-    EXPECT_TRUE(game.explosions.empty());
-    EXPECT_EQ(game.score, 0);
-    EXPECT_EQ(game.lives, 3);
-    EXPECT_EQ(game.enemy_direction, 1);
-    EXPECT_FALSE(game.move_down);
-    EXPECT_EQ(game.spawn_timer, 0);
-    EXPECT_EQ(game.spawn_delay, 60);
-    EXPECT_EQ(game.intro_timer, 0);
-    EXPECT_EQ(game.intro_duration, 120);
+    expect_new_game(game);
     EXPECT_EQ(game.kill_count, 0);
     EXPECT_EQ(game.kills_per_life, 50);
     EXPECT_FALSE(game.shooting);
-    EXPECT_EQ(game.shoot_cooldown, 0);
 
     const Settings& s = game.settings;
     EXPECT_EQ(s.sfx_volume, 44);
@@ -478,25 +486,7 @@ TEST_F(RestartTest, StartsANewGameButKeepsTheKillsAndTheSettings) {
     g.restart();
     EXPECT_EQ(out.text(), "") << "a restart announces no successful load";
 
-    EXPECT_EQ(g.score, 0);
-    EXPECT_EQ(g.lives, 3);
-    EXPECT_EQ(g.enemy_direction, 1);
-    EXPECT_FALSE(g.move_down);
-    EXPECT_EQ(g.spawn_timer, 0);
-    EXPECT_EQ(g.spawn_delay, 60);
-    EXPECT_EQ(g.intro_timer, 0);
-    EXPECT_EQ(g.intro_duration, 120);
-    EXPECT_TRUE(g.enemies.empty());
-    EXPECT_TRUE(g.incoming_enemies.empty());
-    EXPECT_TRUE(g.player_bullets.empty());
-    EXPECT_TRUE(g.enemy_bullets.empty());
-    EXPECT_TRUE(g.explosions.empty());
-    EXPECT_TRUE(g.running);
-    EXPECT_EQ(g.shoot_cooldown, 0);
-    EXPECT_EQ(g.player.x, 375.0f);
-    EXPECT_EQ(g.player.y, 550.0f);
-    EXPECT_EQ(g.player.color, GREEN);
-    EXPECT_FALSE(s.show_settings);
+    expect_new_game(g);
 
     EXPECT_EQ(g.kill_count, 17);
     EXPECT_TRUE(g.shooting);
