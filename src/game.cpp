@@ -1,7 +1,7 @@
 // Start-up, the main loop, restart, the settings push and shutdown.
 #include "game.h"
 
-#include <SDL_image.h>
+#include "asset_files.h"
 
 #include <iostream>
 #include <ostream>
@@ -26,7 +26,7 @@ void report(std::ostream& stream, const char* message) {
 
 // Opening with no file name gives no font: the game then runs without text.
 TTF_Font* open_font_or_fallback(int points) {
-    TTF_Font* opened = TTF_OpenFont(FONT_PATH, points);
+    TTF_Font* opened = open_font_file(FONT_PATH, points);
     return opened != nullptr ? opened : TTF_OpenFont(nullptr, points);
 }
 }  // namespace
@@ -113,9 +113,9 @@ Game::~Game() {
 // All three loads come first, so every warning carries the error text that the
 // last load left behind.
 void Game::load_sounds() {
-    shoot_sound = Mix_LoadWAV(SHOOT_SOUND_PATH);
-    enemy_explosion_sound = Mix_LoadWAV(ENEMY_EXPLOSION_SOUND_PATH);
-    player_explosion_sound = Mix_LoadWAV(PLAYER_EXPLOSION_SOUND_PATH);
+    shoot_sound = load_sound_file(SHOOT_SOUND_PATH);
+    enemy_explosion_sound = load_sound_file(ENEMY_EXPLOSION_SOUND_PATH);
+    player_explosion_sound = load_sound_file(PLAYER_EXPLOSION_SOUND_PATH);
     if (shoot_sound == nullptr) {
         report(std::cout, "Warning: Could not load bullet sound: ");
     }
@@ -128,7 +128,7 @@ void Game::load_sounds() {
 }
 
 void Game::load_background() {
-    background_surface = IMG_Load(BACKGROUND_PATH);
+    background_surface = load_image_file(BACKGROUND_PATH);
     if (background_surface == nullptr) {
         report(std::cout, "Warning: Could not load background image: ");
         return;
@@ -140,7 +140,7 @@ void Game::load_background() {
 }
 
 void Game::open_large_font(bool announce_success) {
-    font = TTF_OpenFont(FONT_PATH, LARGE_FONT_POINTS);
+    font = open_font_file(FONT_PATH, LARGE_FONT_POINTS);
     if (font != nullptr) {
         if (announce_success) {
             std::cout << "Successfully loaded " << FONT_PATH << std::endl;

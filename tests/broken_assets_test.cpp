@@ -1,0 +1,191 @@
+// Whatever sits at an asset's path, the game starts, warns about that one
+// asset only, and plays on without it: at start-up and at every restart.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game.h"
+#include "harness.h"
+#include "random.h"
+
+using namespace test_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Breakage { missing, empty, cut_in_half, random_bytes, directory, link_loop, link_to_dev_zero, named_pipe };
+
+struct Kind {
+    Breakage breakage;
+    const char* name;
+    // The reason given in the warning, when the game gives its own.
+    const char* reason;
+};
+
+const Kind kinds[] = {
+    {Breakage::missing, "missing", nullptr},
+    {Breakage::empty, "empty", nullptr},
+    {Breakage::cut_in_half, "cut in half", nullptr},
+    {Breakage::random_bytes, "random bytes", nullptr},
+    {Breakage::directory, "a directory", "not a regular file"},
+    {Breakage::link_loop, "a symbolic-link loop", nullptr},
+    {Breakage::link_to_dev_zero, "a link to /dev/zero", "not a regular file"},
+    {Breakage::named_pipe, "a named pipe", "not a regular file"},
+};
+
+struct Asset {
+    const char* path;
+    const char* warning;  // the first line the broken file gives
+    // Its library reads what there is of a file cut short: the first half of
+    // a sound, the glyphs in the first half of a font. A PNG cut short does
+    // not decode.
+    bool half_loads;
+};
+
+const Asset assets[] = {
+    {SHOOT_WAV, "Warning: Could not load bullet sound: ", true},
+    {ENEMY_EXPLOSION_WAV, "Warning: Could not load explosion sound: ", true},
+    {PLAYER_EXPLOSION_WAV, "Warning: Could not load player explosion sound: ", true},
+    {BACKGROUND_PNG, "Warning: Could not load background image: ", false},
+    {FONT_TTF, "Warning: Could not load assets/fonts/arial.ttf: ", true},
+};
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void break_asset(const WorkingDirectory& directory, const std::string& relative, Breakage breakage) {
+    const fs::path path = directory.path() / relative;
+    const std::string original = read_file(path);
+    fs::remove(path);
+    switch (breakage) {
+        case Breakage::missing:
+            break;
+        case Breakage::empty:
+            directory.write(relative, "");
+            break;
+        case Breakage::cut_in_half:
+            directory.write(relative, original.substr(0, original.size() / 2));
+            break;
+        case Breakage::random_bytes:
+            directory.corrupt(relative);
+            break;
+        case Breakage::directory:
+            fs::create_directory(path);
+            break;
+        case Breakage::link_loop:
+            fs::create_symlink(path.filename(), path);
+            break;
+        case Breakage::link_to_dev_zero:
+            fs::create_symlink("/dev/zero", path);
+            break;
+        case Breakage::named_pipe:
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+            break;
+    }
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool starts_with(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+// The lines a broken `asset` gives: its own warning, and for the font the
+// attempt without a file name, which gives none. Start-up also announces
+// the font when that one loads.
+std::vector<std::string> expected_lines(const Asset& asset, bool loads, bool at_start_up) {
+    const bool is_font = asset.path == std::string(FONT_TTF);
+    std::vector<std::string> lines;
+    if (!loads) {
+        lines.push_back(asset.warning);
+    }
+    if (!loads && is_font) {
+        lines.push_back("Warning: Could not load default font: ");
+    } else if (at_start_up) {
+        lines.push_back("Successfully loaded assets/fonts/arial.ttf");
+    }
+    return lines;
+}
+
+void expect_lines(const std::string& output, const std::vector<std::string>& prefixes, const char* reason) {
+    const std::vector<std::string> lines = lines_of(output);
+    ASSERT_EQ(lines.size(), prefixes.size()) << output;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_TRUE(starts_with(lines[i], prefixes[i])) << lines[i];
+    }
+    if (reason != nullptr && !lines.empty()) {
+        EXPECT_NE(lines[0].find(reason), std::string::npos) << lines[0];
+    }
+}
+
+// Only the broken asset, if any, is missing from the game.
+void expect_only_missing(const Game& game, const Asset& broken, bool loads) {
+    const std::string path = loads ? "" : broken.path;
+    EXPECT_EQ(game.shoot_sound == nullptr, path == SHOOT_WAV);
+    EXPECT_EQ(game.enemy_explosion_sound == nullptr, path == ENEMY_EXPLOSION_WAV);
+    EXPECT_EQ(game.player_explosion_sound == nullptr, path == PLAYER_EXPLOSION_WAV);
+    EXPECT_EQ(game.background_texture == nullptr, path == BACKGROUND_PNG);
+    EXPECT_EQ(game.font == nullptr, path == FONT_TTF);
+}
+
+void play_a_little(Game& game) {
+    for (int frame = 0; frame < 5; ++frame) {
+        game.handle_events();
+        game.update();
+        game.draw();
+    }
+    EXPECT_TRUE(game.running);
+}
+
+// A loader that blocked on a pipe or read a device for ever would hang the
+// test; the alarm ends the process instead, which fails it.
+class Watchdog {
+public:
+    explicit Watchdog(unsigned seconds) { alarm(seconds); }
+    ~Watchdog() { alarm(0); }
+};
+
+TEST(BrokenAssetsTest, EachBrokenFileGivesOnlyItsOwnWarningAndTheGamePlaysOn) {
+    reset_globals();
+    seed_random(1);
+    for (const Asset& asset : assets) {
+        for (const Kind& kind : kinds) {
+            SCOPED_TRACE(std::string(asset.path) + " " + kind.name);
+            WorkingDirectory directory;
+            break_asset(directory, asset.path, kind.breakage);
+            const Watchdog watchdog(30);
+            const bool loads = kind.breakage == Breakage::cut_in_half && asset.half_loads;
+
+            CapturedOutput start_up(1);
+            Game game;
+            const std::string start_up_lines = start_up.text();
+            ASSERT_TRUE(game.running);
+            expect_lines(start_up_lines, expected_lines(asset, loads, true), kind.reason);
+            expect_only_missing(game, asset, loads);
+            play_a_little(game);
+
+            CapturedOutput restart(1);
+            game.restart();
+            const std::string restart_lines = restart.text();
+            expect_lines(restart_lines, expected_lines(asset, loads, false), kind.reason);
+            expect_only_missing(game, asset, loads);
+            play_a_little(game);
+        }
+    }
+}
+
+}  // namespace
