@@ -28,8 +28,8 @@ void step_forward(int& selection, int last) {
 }
 
 // A slider's percent sets its mixer volume in the same step (0..128).
-void set_percent(int& percent, int& volume, int value) {
-    percent = std::clamp(value, 0, 100);
+void set_percent(int& percent, int& volume, long long value) {
+    percent = static_cast<int>(std::clamp(value, 0LL, 100LL));
     volume = percent * 128 / 100;
 }
 }  // namespace
@@ -140,9 +140,12 @@ void Game::handle_game_over_click(int x, int y) {
 }
 
 // The value is always taken from the drag's start, three pixels a percent,
-// so returning to the start point gives back the start value exactly.
+// so returning to the start point gives back the start value exactly. The
+// distance is taken in 64 bits: the pointer can be reported anywhere an int
+// reaches, and the clamp below must see the true value.
 void Game::handle_slider_drag(int x) {
-    const int value = settings.drag_start_value + (x - settings.drag_start_x) * 100 / 300;
+    const long long moved = static_cast<long long>(x) - settings.drag_start_x;
+    const long long value = settings.drag_start_value + moved * 100 / 300;
     if (settings.dragging_slider == 1) {
         set_percent(settings.sfx_percent, settings.sfx_volume, value);
     } else if (settings.dragging_slider == 2) {

@@ -6,6 +6,7 @@
 // (175, 160).
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -959,6 +960,26 @@ TEST_F(EventsTest, ADragIsNeverAccumulatedAndRunsUntilTheButtonIsReleased) {
     dispatch();
     EXPECT_EQ(chunk_volume(), 83);
     EXPECT_EQ(Mix_Volume(-1, -1), 83);
+}
+
+// The pointer can be reported anywhere an int reaches, far beyond any window.
+TEST_F(EventsTest, ADragToAnyCoordinateStaysClampedToTheTrack) {
+    open_panel();
+    const int press_x = PX + 180;
+    push_mouse_button(press_x, PY + 100, true);
+    dispatch();
+    const struct {
+        int x;
+        int percent;
+    } motions[] = {
+        {21'500'000, 100}, {INT_MAX, 100}, {-21'500'000, 0}, {INT_MIN, 0}, {press_x + 3, 36}, {press_x, 35},
+    };
+    for (const auto& motion : motions) {
+        push_motion(motion.x, PY + 100);
+        dispatch();
+        EXPECT_EQ(game->settings.sfx_percent, motion.percent) << "at " << motion.x;
+        EXPECT_EQ(game->settings.sfx_volume, motion.percent * 128 / 100) << "at " << motion.x;
+    }
 }
 
 // ---------------------------------------------------------------------------
