@@ -87,6 +87,11 @@ void Game::handle_events() {
                     shoot_cooldown = 0;
                 }
                 break;
+            case SDL_DROPFILE:
+            case SDL_DROPTEXT:
+                // The window takes drops, and the name dropped is ours to free.
+                SDL_free(event.drop.file);
+                break;
             default:
                 break;
         }

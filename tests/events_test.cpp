@@ -982,6 +982,37 @@ TEST_F(EventsTest, ADragToAnyCoordinateStaysClampedToTheTrack) {
     }
 }
 
+// The window accepts files and text dragged onto it. The game has no use for
+// them, but SDL hands over the dropped name for the receiver to free.
+TEST_F(EventsTest, DropsChangeNothingAndTheirNamesAreFreed) {
+    const auto before = snapshot(*game);
+    const struct {
+        Uint32 type;
+        const char* name;
+    } drops[] = {
+        {SDL_DROPBEGIN, nullptr},
+        {SDL_DROPFILE, "/tmp/level.png"},
+        {SDL_DROPTEXT, "some dropped text"},
+        {SDL_DROPCOMPLETE, nullptr},
+    };
+    auto drop_all = [&] {
+        for (const auto& drop : drops) {
+            SDL_Event event{};
+            event.type = drop.type;
+            event.drop.file = drop.name != nullptr ? SDL_strdup(drop.name) : nullptr;
+            ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        }
+        dispatch();
+    };
+    // The first round lets SDL's event queue grow to its size; it keeps
+    // what it allocated for later events.
+    drop_all();
+    const int allocations = SDL_GetNumAllocations();
+    drop_all();
+    EXPECT_EQ(SDL_GetNumAllocations(), allocations) << "every dropped name freed";
+    EXPECT_EQ(snapshot(*game), before);
+}
+
 // ---------------------------------------------------------------------------
 // The settings panel: hover.
 
