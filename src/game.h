@@ -203,6 +203,7 @@ private:
     void advance_incoming_enemies();
     void move_formation();
     void scatter_enemies();
+    void drop_departed_enemies();
     void run_wave_timer();
 
     // Event steps.

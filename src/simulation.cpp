@@ -1,6 +1,8 @@
 // One simulation step: the intro, the player's movement and fire, bullets,
 // waves flying in, the formation's sweep and step down, the scatter after a
 // lost game, then collisions, score, lives and the enemies' fire.
+#include <algorithm>
+
 #include "game.h"
 #include "random.h"
 
@@ -17,6 +19,25 @@ bool overlaps(const SDL_Rect& a, const SDL_Rect& b) {
 // A draw scaled onto [-half_range, +half_range].
 float random_spread(float half_range) {
     return static_cast<float>(random_draw()) / static_cast<float>(RANDOM_MAX) * (2.0f * half_range) - half_range;
+}
+
+// A scattered enemy out of sight whose straight flight only takes it further
+// away. The margin covers the drawn sprite: the wobble shifts it sideways and
+// the spin swings its corners out by up to half a diagonal.
+bool has_departed(const Enemy& enemy) {
+    if (!enemy.exploding) {
+        return false;
+    }
+    const float margin = static_cast<float>(enemy.wobble_amount) + enemy.wobble_speed +
+                         static_cast<float>(std::max(enemy.width, enemy.height));
+    const float left = enemy.x - margin;
+    const float right = enemy.x + static_cast<float>(enemy.width) + margin;
+    const float top = enemy.y - margin;
+    const float bottom = enemy.y + static_cast<float>(enemy.height) + margin;
+    return (right < 0.0f && enemy.speed_x <= 0.0f) ||
+           (left > static_cast<float>(SCREEN_WIDTH) && enemy.speed_x >= 0.0f) ||
+           (bottom < 0.0f && enemy.speed_y <= 0.0f) ||
+           (top > static_cast<float>(SCREEN_HEIGHT) && enemy.speed_y >= 0.0f);
 }
 
 void play(Mix_Chunk* sound) {
@@ -53,6 +74,9 @@ void Game::update() {
         enemy.update();
     }
     move_formation();
+    if (lives > 0) {
+        drop_departed_enemies();
+    }
     run_wave_timer();
     check_collisions();
     if (lives > 0) {
@@ -152,6 +176,17 @@ void Game::scatter_enemies() {
             enemy.speed_y = random_spread(5.0f);
             enemy.rotation_speed = random_spread(10.0f);
         }
+    }
+}
+
+// A game won back by a last shot plays on among the enemies its loss
+// scattered. Those that have flown out of sight, beyond where their wobble
+// and spin could still show them, and keep flying away are gone for good:
+// they leave their list, so the formation can empty and bring the next wave.
+// While the game is lost they stay, so the game-over screen looks as it did.
+void Game::drop_departed_enemies() {
+    for (std::vector<Enemy>* list : {&enemies, &incoming_enemies}) {
+        list->erase(std::remove_if(list->begin(), list->end(), has_departed), list->end());
     }
 }
 

@@ -802,6 +802,92 @@ TEST_F(SimulationTest, AKillThatBringsPlayBackLetsTheSameCheckGoOn) {
     EXPECT_TRUE(game->enemy_bullets.empty());
 }
 
+// Out of sight means beyond the reach of the drawn sprite: 40 pixels of body,
+// up to 31.05 of wobble and the corners of the spin, so 71.05 pixels of margin.
+TEST_F(SimulationTest, InPlayAScatteredEnemyOutOfSightAndFlyingOnLeavesItsList) {
+    struct Case {
+        const char* where;
+        float x, y;
+        float speed_x, speed_y;
+        bool exploding;
+        bool leaves;
+    };
+    const Case cases[] = {
+        {"above, flying up", 300.0f, -200.0f, 0.5f, -1.0f, true, true},
+        {"left, flying left", -200.0f, 300.0f, -1.0f, 2.0f, true, true},
+        {"right, flying right", 1000.0f, 300.0f, 1.0f, -2.0f, true, true},
+        {"below, flying down", 300.0f, 800.0f, -0.5f, 1.0f, true, true},
+        {"in sight", 300.0f, 300.0f, 0.0f, -1.0f, true, false},
+        {"just above, still within the sprite's reach", 300.0f, -100.0f, 0.0f, -1.0f, true, false},
+        {"above, flying back down", 300.0f, -500.0f, 0.0f, 1.0f, true, false},
+        {"left, flying back", -200.0f, 300.0f, 2.0f, 0.0f, true, false},
+        {"far below but never scattered", 300.0f, 2000.0f, 0.0f, 0.0f, false, false},
+    };
+    for (const Case& c : cases) {
+        for (const int lives : {3, 0}) {
+            SCOPED_TRACE(std::string(c.where) + " with " + std::to_string(lives) + " lives");
+            begin_play();
+            game->lives = lives;
+            game->spawn_timer = 0;
+            game->enemy_bullets.clear();
+            Enemy enemy = still_enemy(c.x, c.y);
+            enemy.exploding = c.exploding;
+            enemy.speed_x = c.speed_x;
+            enemy.speed_y = c.speed_y;
+            game->enemies = {enemy};
+            Enemy on_its_way = enemy;
+            on_its_way.exploding = true;  // scattered before it could land
+            on_its_way.target_y = 250.0f;
+            on_its_way.entry_speed = 2.0f;
+            game->incoming_enemies = {on_its_way};
+            game->update();
+            // While the game is lost nothing leaves: the game-over screen
+            // looks as it always did.
+            const bool leaves = c.leaves && lives > 0;
+            EXPECT_EQ(game->enemies.size(), leaves ? 0u : 1u);
+            if (c.exploding) {
+                EXPECT_EQ(game->incoming_enemies.size(), leaves ? 0u : 1u);
+            }
+        }
+    }
+}
+
+TEST_F(SimulationTest, AGameWonBackPlaysOnAndBringsTheNextWave) {
+    begin_play();
+    game->lives = 0;
+    game->kill_count = 49;
+    game->enemies = {still_enemy(50.0f, 50.0f), still_enemy(110.0f, 50.0f), still_enemy(170.0f, 50.0f)};
+    add_player_bullet(180.0f, 60.0f);  // fired before the last life was lost
+    game->update();
+    ASSERT_EQ(game->lives, 1) << "the 50th kill gives a life back";
+    ASSERT_EQ(game->enemies.size(), 2u);
+    // The two left fly off to the upper left, away from the ship.
+    for (Enemy& enemy : game->enemies) {
+        ASSERT_TRUE(enemy.exploding);
+        enemy.speed_x = -3.0f;
+        enemy.speed_y = -3.0f;
+    }
+
+    int frame = 0;
+    while (frame < 3600 && !(game->incoming_enemies.size() == 50 && !game->incoming_enemies[0].exploding)) {
+        game->update();
+        ++frame;
+        ASSERT_EQ(game->lives, 1) << "frame " << frame;
+    }
+    ASSERT_LT(frame, 3600) << "no new wave came";
+    EXPECT_TRUE(game->enemies.empty()) << "the scattered enemies have gone";
+
+    // The wave flies in and the formation sweeps again.
+    for (int i = 0; i < 50; ++i) {
+        game->update();
+    }
+    ASSERT_EQ(game->enemies.size(), 10u);
+    EXPECT_FALSE(game->enemies[0].exploding);
+    const float x = game->enemies[0].x;
+    game->update();
+    EXPECT_EQ(game->enemies[0].x, x + static_cast<float>(game->enemy_direction));
+}
+
 TEST_F(SimulationTest, EnemiesOnTheirWayCanNeitherBeHitNorTouchTheShip) {
     game->incoming_enemies = {incoming_enemy(100.0f, 100.0f, 200.0f), incoming_enemy(380.0f, 530.0f, 600.0f)};
     add_player_bullet(110.0f, 110.0f);
