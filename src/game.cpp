@@ -159,21 +159,26 @@ void Game::open_large_font(bool announce_success) {
 void Game::run() {
     apply_settings();
     while (running) {
-        handle_events();
-        if (!settings.show_settings) {
-            update();
-        }
-        draw();
-        if (!settings.show_settings) {
-            const Uint8* keys = SDL_GetKeyboardState(nullptr);
-            if (keys[SDL_SCANCODE_R] && lives <= 0) {
-                restart();
-            }
-            if (keys[SDL_SCANCODE_Q]) {
-                running = false;
-            }
-        }
+        run_frame();
         SDL_Delay(16);
+    }
+}
+
+// The panel pauses the simulation and the held R and Q, never the drawing.
+void Game::run_frame() {
+    handle_events();
+    if (!settings.show_settings) {
+        update();
+    }
+    draw();
+    if (!settings.show_settings) {
+        const Uint8* keys = SDL_GetKeyboardState(nullptr);
+        if (keys[SDL_SCANCODE_R] && lives <= 0) {
+            restart();
+        }
+        if (keys[SDL_SCANCODE_Q]) {
+            running = false;
+        }
     }
 }
 

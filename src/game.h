@@ -169,6 +169,7 @@ public:
 
     // Start-up, main loop and settings push.
     void run();
+    void run_frame();  // one pass of the main loop, without its pause
     void restart();
     void apply_settings();
 
