@@ -12,6 +12,7 @@
 
 #include "game.h"
 #include "harness.h"
+#include "invariants.h"
 #include "random.h"
 
 using test_support::hold_key;
@@ -1179,13 +1180,8 @@ TEST_F(SimulationTest, ALongScriptedGameKeepsItsInvariantsEveryFrame) {
         game->update();
 
         const std::string where = "frame " + std::to_string(frame);
-        ASSERT_EQ(game->score % 10, 0) << where;
+        ASSERT_EQ(test_support::broken_invariant(*game), "") << where;
         ASSERT_GE(game->score, previous_score) << where;
-        ASSERT_GE(game->lives, 0) << where;
-        ASSERT_LE(game->lives, 3) << where;
-        ASSERT_GE(game->kill_count, 0) << where;
-        ASSERT_LT(game->kill_count, game->kills_per_life) << where;
-        ASSERT_TRUE(game->enemy_direction == 1 || game->enemy_direction == -1) << where;
         ASSERT_EQ(game->intro_timer, std::min(previous_intro + 1, game->intro_duration)) << where;
 
         totals.kills += (game->score - previous_score) / 10;
