@@ -6,6 +6,9 @@
 #   ./build.sh bench                build optimised and run the benchmarks
 #   ./build.sh assets               regenerate the sounds and the star field
 #   ./build.sh screenshots          regenerate the README's screenshots
+#   ./build.sh fuzz [seconds]       run each fuzz target this long (default 600)
+#   ./build.sh soak [frames] [n]    a long session of play, drawing every n-th
+#                                   frame (default 1000000 frames, n = 1)
 #
 # Each command first installs the Debian packages it is missing: through
 # apt-get when run as root, otherwise it prints the command to run and stops.
@@ -14,7 +17,7 @@ cd "$(dirname "$0")"
 
 RUN_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev)
 TEST_PACKAGES=("${RUN_PACKAGES[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev
-               xvfb openbox libx11-dev libxtst-dev libgl1-mesa-dri)
+               xvfb openbox libx11-dev libxtst-dev libgl1-mesa-dri clang libclang-rt-dev)
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 ensure_packages() {
@@ -48,6 +51,13 @@ build_tests() {
     cmake --build build-test -j "$JOBS"
 }
 
+# The fuzz targets need clang's libFuzzer, so they have a build of their own.
+build_fuzzers() {
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DZARKOVANE_FUZZ=ON -DZARKOVANE_SANITIZE=ON -DZARKOVANE_WERROR=ON
+    cmake --build build-fuzz -j "$JOBS" --target command_line_fuzzer events_fuzzer
+}
+
 command=${1:-}
 [ $# -gt 0 ] && shift
 case "$command" in
@@ -59,7 +69,9 @@ case "$command" in
     test)
         ensure_packages "${TEST_PACKAGES[@]}"
         build_tests
-        cd build-test && ctest --output-on-failure -j "$JOBS"
+        build_fuzzers
+        (cd build-test && ctest --output-on-failure -j "$JOBS")
+        (cd build-fuzz && ctest --output-on-failure -j "$JOBS")
         ;;
     bench)
         ensure_packages "${TEST_PACKAGES[@]}"
@@ -78,8 +90,25 @@ case "$command" in
         LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
             ZARKOVANE_SCREENSHOT_DIR="$PWD/docs/screenshots" ./build-test/tests/e2e/e2e_test
         ;;
+    fuzz)
+        ensure_packages "${TEST_PACKAGES[@]}"
+        build_fuzzers
+        export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+        for target in command_line events; do
+            mkdir -p "build-fuzz/fuzz/found/$target"
+            echo "== ${target}_fuzzer for ${1:-600} s; new finds in build-fuzz/fuzz/found/$target"
+            "build-fuzz/fuzz/${target}_fuzzer" -max_total_time="${1:-600}" -timeout=60 \
+                -artifact_prefix="build-fuzz/fuzz/${target}-" "build-fuzz/fuzz/found/$target" "fuzz/corpus/$target"
+        done
+        ;;
+    soak)
+        ensure_packages "${TEST_PACKAGES[@]}"
+        build_tests
+        ZARKOVANE_SOAK_FRAMES="${1:-1000000}" ZARKOVANE_SOAK_DRAW_EVERY="${2:-1}" \
+            LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" ./build-test/tests/soak_test
+        ;;
     *)
-        sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
+        sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'
         exit 2
         ;;
 esac

@@ -1,0 +1,287 @@
+// Streams of real SDL events fed to a headless Game, one main-loop pass at a
+// time, with the game's rules checked after every frame.
+//
+// Input: a four-byte header, then commands read front to back.
+//   header   seed (2 bytes, little-endian) for the game's generator;
+//            start: lives = 1 + start % 3, kill_count = start / 3 % 50, a
+//            state any game can be in; flags: bit 0 skips the intro
+//   commands one opcode byte (taken modulo the number of commands), then its
+//            operands; see `Command` below. Events queue up until a `frames`
+//            command runs passes of the main loop, which take them.
+// A game ends its input when it stops running (Q held, window closed, Quit),
+// or after MAX_FRAMES passes.
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "game.h"
+#include "invariants.h"
+#include "random.h"
+
+namespace {
+
+constexpr int MAX_FRAMES = 3000;
+
+enum Command : uint8_t {
+    key,            // key index, flags (bit 0 down, bit 1 repeat); index 255: a 4-byte key code follows
+    hold,           // scan code index, down: the keyboard state the game reads
+    motion,         // x, y as 2-byte window coordinates
+    motion_far,     // x, y as any 4-byte ints
+    button,         // button, down, x, y as 2-byte coordinates
+    button_far,     // button, down, x, y as any 4-byte ints
+    drop,           // kind (file or text), length, that many bytes of name
+    quit,           // the window's close button
+    other,          // kind: a wheel, text input, window or user event
+    frames,         // count: 1 + count % 64 passes of the main loop
+    command_count,
+};
+
+// Every key the game answers to, and some it does not.
+const SDL_Keycode known_keys[] = {
+    SDLK_SPACE, SDLK_RETURN, SDLK_LCTRL, SDLK_RCTRL, SDLK_ESCAPE, SDLK_TAB,      SDLK_UP,
+    SDLK_DOWN,  SDLK_LEFT,   SDLK_RIGHT, SDLK_r,     SDLK_q,      SDLK_KP_ENTER, SDLK_a,
+};
+const SDL_Scancode held_keys[] = {
+    SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT, SDL_SCANCODE_R, SDL_SCANCODE_Q, SDL_SCANCODE_SPACE,
+};
+
+// Reads the input front to back; past its end every read gives zeros.
+class Reader {
+public:
+    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    bool done() const { return position_ >= size_; }
+    uint8_t byte() { return position_ < size_ ? data_[position_++] : 0; }
+    uint16_t u16() {
+        const uint16_t low = byte();
+        return static_cast<uint16_t>(low | byte() << 8);
+    }
+    int32_t i32() {
+        uint32_t value = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            value |= static_cast<uint32_t>(byte()) << shift;
+        }
+        int32_t result;
+        std::memcpy(&result, &value, sizeof result);
+        return result;
+    }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t position_ = 0;
+};
+
+void push(SDL_Event& event) {
+    if (SDL_PushEvent(&event) != 1) {
+        // The queue is full: what was allocated for the event is ours again.
+        if (event.type == SDL_DROPFILE || event.type == SDL_DROPTEXT) {
+            SDL_free(event.drop.file);
+        }
+    }
+}
+
+void push_key(Reader& in) {
+    const uint8_t index = in.byte();
+    const uint8_t flags = in.byte();
+    const SDL_Keycode code = index == 255 ? in.i32() : known_keys[index % SDL_arraysize(known_keys)];
+    SDL_Event event{};
+    event.type = flags & 1 ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = flags & 1 ? SDL_PRESSED : SDL_RELEASED;
+    event.key.repeat = flags & 2 ? 1 : 0;
+    event.key.keysym.sym = code;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(code);
+    push(event);
+}
+
+void hold_key(Reader& in) {
+    const uint8_t index = in.byte();
+    const bool down = in.byte() & 1;
+    int count = 0;
+    Uint8* state = const_cast<Uint8*>(SDL_GetKeyboardState(&count));
+    const int code = index < SDL_arraysize(held_keys) ? held_keys[index] : index % count;
+    state[code] = down ? 1 : 0;
+}
+
+void push_motion(int x, int y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = y;
+    push(event);
+}
+
+void push_button(Reader& in, bool far) {
+    const uint8_t which = in.byte();
+    const bool down = in.byte() & 1;
+    const int x = far ? in.i32() : in.u16();
+    const int y = far ? in.i32() : in.u16();
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.button = which;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+    push(event);
+}
+
+// A dropped name is handed over in memory the receiver frees, as SDL does.
+void push_drop(Reader& in) {
+    const bool text = in.byte() & 1;
+    const uint8_t length = in.byte();
+    std::string name;
+    for (int i = 0; i < length; ++i) {
+        name.push_back(static_cast<char>(in.byte() | 1));  // no zero bytes inside a C string
+    }
+    SDL_Event event{};
+    event.type = text ? SDL_DROPTEXT : SDL_DROPFILE;
+    event.drop.file = SDL_strdup(name.c_str());
+    push(event);
+}
+
+void push_other(Reader& in) {
+    SDL_Event event{};
+    switch (in.byte() % 4) {
+        case 0:
+            event.type = SDL_MOUSEWHEEL;
+            event.wheel.x = in.i32();
+            event.wheel.y = in.i32();
+            break;
+        case 1:
+            event.type = SDL_TEXTINPUT;
+            event.text.text[0] = static_cast<char>(in.byte());
+            break;
+        case 2:
+            event.type = SDL_WINDOWEVENT;
+            event.window.event = in.byte();
+            event.window.data1 = in.i32();
+            event.window.data2 = in.i32();
+            break;
+        default:
+            event.type = SDL_USEREVENT;
+            event.user.code = in.i32();
+            break;
+    }
+    push(event);
+}
+
+[[noreturn]] void fail(int frame, const std::string& what) {
+    std::fprintf(stderr, "after frame %d: %s\n", frame, what.c_str());
+    std::abort();
+}
+
+// One game for the whole run, brought back to a new game's state for every
+// input: a fresh start of SDL per input would leave no time for play.
+Game& shared_game() {
+    static const std::unique_ptr<Game> game = [] {
+        SCREEN_WIDTH = 800;
+        SCREEN_HEIGHT = 600;
+        FULLSCREEN_MODE = false;
+        auto made = std::make_unique<Game>();
+        if (!made->running) {
+            std::fprintf(stderr, "the game did not start; run from the directory that holds assets/\n");
+            std::abort();
+        }
+        return made;
+    }();
+    return *game;
+}
+
+void begin_game(Game& game, Reader& in) {
+    const uint16_t seed = in.u16();
+    const uint8_t start = in.byte();
+    const uint8_t flags = in.byte();
+
+    int count = 0;
+    std::memset(const_cast<Uint8*>(SDL_GetKeyboardState(&count)), 0, static_cast<size_t>(count));
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    FULLSCREEN_MODE = false;
+    game.settings = Settings();
+    game.shooting = false;
+    game.kill_count = start / 3 % game.kills_per_life;
+    game.restart();
+    game.lives = 1 + start % 3;
+    if (flags & 1) {
+        game.intro_timer = game.intro_duration;
+    }
+    seed_random(seed);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Headless: SDL's dummy video and audio and its software renderer.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Game& game = shared_game();
+    Reader in(data, size);
+    begin_game(game, in);
+
+    int frame = 0;
+    auto run_frames = [&](int count) {
+        for (int i = 0; i < count && game.running && frame < MAX_FRAMES; ++i) {
+            game.run_frame();
+            ++frame;
+            const std::string broken = test_support::broken_invariant(game);
+            if (!broken.empty()) {
+                fail(frame, broken);
+            }
+        }
+    };
+    while (!in.done() && game.running && frame < MAX_FRAMES) {
+        switch (in.byte() % command_count) {
+            case key:
+                push_key(in);
+                break;
+            case hold:
+                hold_key(in);
+                break;
+            case motion: {
+                const int x = in.u16();
+                push_motion(x, in.u16());
+                break;
+            }
+            case motion_far: {
+                const int x = in.i32();
+                push_motion(x, in.i32());
+                break;
+            }
+            case button:
+                push_button(in, false);
+                break;
+            case button_far:
+                push_button(in, true);
+                break;
+            case drop:
+                push_drop(in);
+                break;
+            case quit: {
+                SDL_Event event{};
+                event.type = SDL_QUIT;
+                push(event);
+                break;
+            }
+            case other:
+                push_other(in);
+                break;
+            default:
+                run_frames(1 + in.byte() % 64);
+                break;
+        }
+    }
+    // The last events still reach the game, as they would in the next pass;
+    // whatever a stopped game left is taken too, so dropped names are freed.
+    run_frames(1);
+    game.handle_events();
+    return 0;
+}
