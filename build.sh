@@ -4,7 +4,7 @@
 #   ./build.sh run [game options]   build and play (from the repository root)
 #   ./build.sh test                 build with the sanitizers and run every test
 #   ./build.sh bench                build optimised and run the benchmarks
-#   ./build.sh assets               regenerate the sounds and the star field
+#   ./build.sh assets               regenerate the sounds, the star field and the icons
 #   ./build.sh screenshots          regenerate the README's screenshots
 #
 # Each command first installs the Debian packages it is missing: through
