@@ -6,6 +6,7 @@
 #   ./build.sh bench                build optimised and run the benchmarks
 #   ./build.sh assets               regenerate the sounds, the star field and the icons
 #   ./build.sh screenshots          regenerate the README's screenshots
+#   ./build.sh package              build zarkovane_<version>_<arch>.deb here
 #
 # Each command first installs the Debian packages it is missing: through
 # apt-get when run as root, otherwise it prints the command to run and stops.
@@ -13,8 +14,11 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 RUN_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev)
-TEST_PACKAGES=("${RUN_PACKAGES[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev
-               xvfb openbox libx11-dev libxtst-dev libgl1-mesa-dri)
+# The package links to the system's font and computes its dependencies.
+PACKAGE_PACKAGES=("${RUN_PACKAGES[@]}" dpkg-dev file fonts-liberation2)
+TEST_PACKAGES=("${PACKAGE_PACKAGES[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev
+               xvfb openbox libx11-dev libxtst-dev libgl1-mesa-dri
+               lintian desktop-file-utils appstream man-db)
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 ensure_packages() {
@@ -32,7 +36,11 @@ ensure_packages() {
     else
         echo "These packages are missing: ${missing[*]}" >&2
         echo "Install them, then run this again:" >&2
-        echo "  sudo apt-get install -y ${missing[*]}" >&2
+        if command -v sudo >/dev/null 2>&1; then
+            echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+        else
+            echo "  su -c 'apt-get update && apt-get install -y ${missing[*]}'" >&2
+        fi
         exit 1
     fi
 }
@@ -46,6 +54,26 @@ build_tests() {
     cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug \
         -DZARKOVANE_TESTS=ON -DZARKOVANE_SANITIZE=ON -DZARKOVANE_WERROR=ON
     cmake --build build-test -j "$JOBS"
+}
+
+# The packaged game is built with Debian's own flags, hardening included.
+build_package() {
+    local flags="DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get"
+    cmake -S . -B build-package -DCMAKE_BUILD_TYPE=None \
+        -DCMAKE_CXX_FLAGS="$(env $flags CPPFLAGS) $(env $flags CXXFLAGS)" \
+        -DCMAKE_EXE_LINKER_FLAGS="$(env $flags LDFLAGS)"
+    cmake --build build-package -j "$JOBS"
+    rm -rf build-package/cpack
+    cpack --config build-package/CPackConfig.cmake -B build-package/cpack
+    local deb
+    deb=$(cd build-package/cpack && echo zarkovane_*.deb)
+    mv "build-package/cpack/$deb" .
+    echo "Built $deb; install it with: sudo apt install ./$deb"
+}
+
+# The comment block at the top of this file, without its comment marks.
+usage() {
+    sed -n '2,/^[^#]/ s/^# \{0,1\}//p' "$0"
 }
 
 command=${1:-}
@@ -78,8 +106,12 @@ case "$command" in
         LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
             ZARKOVANE_SCREENSHOT_DIR="$PWD/docs/screenshots" ./build-test/tests/e2e/e2e_test
         ;;
+    package)
+        ensure_packages "${PACKAGE_PACKAGES[@]}"
+        build_package
+        ;;
     *)
-        sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
+        usage
         exit 2
         ;;
 esac
