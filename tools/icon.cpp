@@ -1,14 +1,13 @@
 #include "icon.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <system_error>
 
+#include "asset_file.h"
 #include "game.h"
 
 namespace asset_tools {
@@ -172,29 +171,6 @@ std::string hex(const Rgb& c) {
 
 bool same(const Rgb& a, const Rgb& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
-bool save_png(const std::filesystem::path& path, int size, std::string& error) {
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec) {
-        error = "cannot create " + path.parent_path().string() + ": " + ec.message();
-        return false;
-    }
-    std::vector<std::uint8_t> pixels = render_icon(size);
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), size, size, 32, size * 4, SDL_PIXELFORMAT_RGBA32);
-    if (surface == nullptr) {
-        error = std::string("cannot make a surface: ") + SDL_GetError();
-        return false;
-    }
-    const int saved = IMG_SavePNG(surface, path.string().c_str());
-    SDL_FreeSurface(surface);
-    if (saved != 0) {
-        error = "cannot write " + path.string() + ": " + SDL_GetError();
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string icon_png_relative_path(int size) {
@@ -287,32 +263,15 @@ std::string icon_svg() {
 }
 
 bool write_icons(const std::string& icon_dir, std::string& error) {
-    namespace fs = std::filesystem;
+    const std::filesystem::path root(icon_dir);
     for (const int size : ICON_SIZES) {
-        if (!save_png(fs::path(icon_dir) / icon_png_relative_path(size), size, error)) {
+        std::vector<std::uint8_t> pixels = render_icon(size);
+        if (!write_png(root / icon_png_relative_path(size), pixels, size, size, SDL_PIXELFORMAT_RGBA32, error)) {
             return false;
         }
     }
-    const fs::path svg_path = fs::path(icon_dir) / ICON_SVG_RELATIVE_PATH;
-    std::error_code ec;
-    fs::create_directories(svg_path.parent_path(), ec);
-    if (ec) {
-        error = "cannot create " + svg_path.parent_path().string() + ": " + ec.message();
-        return false;
-    }
-    std::FILE* file = std::fopen(svg_path.string().c_str(), "wb");
-    if (file == nullptr) {
-        error = "cannot write " + svg_path.string();
-        return false;
-    }
     const std::string svg = icon_svg();
-    const bool written = std::fwrite(svg.data(), 1, svg.size(), file) == svg.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        error = "cannot write " + svg_path.string();
-        return false;
-    }
-    return true;
+    return write_file(root / ICON_SVG_RELATIVE_PATH, std::vector<std::uint8_t>(svg.begin(), svg.end()), error);
 }
 
 }  // namespace asset_tools
