@@ -50,8 +50,11 @@ $(diff <(LC_ALL=C sort <<<"$INSTALLED_FILES") <(echo "$names"))"
         [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the version is not the changelog's $version"
         [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "not in section games"
         dpkg-deb -f "$deb" Depends | grep -q 'libsdl2-2.0-0 (>=' || fail "no library dependencies computed"
+        # The other places that name the version follow the changelog.
         grep -q "<release version=\"$version\"" "$source_dir/packaging/io.github.zarkovane.Zarkovane.metainfo.xml" ||
             fail "the AppStream data has no release $version"
+        grep -q "^\.TH ZARKOVANE 6 .* \"Zarkovane $version\"" "$source_dir/packaging/zarkovane.6" ||
+            fail "the manual page is not that of version $version"
         ;;
 
     runs)
