@@ -4,8 +4,9 @@
 #   ./build.sh run [game options]   build and play (from the repository root)
 #   ./build.sh test                 build with the sanitizers and run every test
 #   ./build.sh bench                build optimised and run the benchmarks
-#   ./build.sh assets               regenerate the sounds and the star field
+#   ./build.sh assets               regenerate the sounds, the star field and the icons
 #   ./build.sh screenshots          regenerate the README's screenshots
+#   ./build.sh package              build zarkovane_<version>_<arch>.deb here
 #   ./build.sh fuzz [seconds]       run each fuzz target this long (default 600)
 #   ./build.sh soak [frames] [n]    a long session of play, drawing every n-th
 #                                   frame (default 1000000 frames, n = 1)
@@ -16,8 +17,12 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 RUN_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev)
-TEST_PACKAGES=("${RUN_PACKAGES[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev
-               xvfb openbox libx11-dev libxtst-dev libgl1-mesa-dri clang libclang-rt-dev)
+# The package links to the system's font and computes its dependencies.
+PACKAGE_PACKAGES=("${RUN_PACKAGES[@]}" dpkg-dev file fonts-liberation2)
+TEST_PACKAGES=("${PACKAGE_PACKAGES[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev
+               xvfb openbox libx11-dev libxtst-dev libgl1-mesa-dri
+               lintian desktop-file-utils appstream man-db
+               clang libclang-rt-dev)
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 ensure_packages() {
@@ -35,7 +40,11 @@ ensure_packages() {
     else
         echo "These packages are missing: ${missing[*]}" >&2
         echo "Install them, then run this again:" >&2
-        echo "  sudo apt-get install -y ${missing[*]}" >&2
+        if command -v sudo >/dev/null 2>&1; then
+            echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+        else
+            echo "  su -c 'apt-get update && apt-get install -y ${missing[*]}'" >&2
+        fi
         exit 1
     fi
 }
@@ -56,6 +65,26 @@ build_fuzzers() {
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DZARKOVANE_FUZZ=ON -DZARKOVANE_SANITIZE=ON -DZARKOVANE_WERROR=ON
     cmake --build build-fuzz -j "$JOBS" --target command_line_fuzzer events_fuzzer
+}
+
+# The packaged game is built with Debian's own flags, hardening included.
+build_package() {
+    local flags="DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get"
+    cmake -S . -B build-package -DCMAKE_BUILD_TYPE=None \
+        -DCMAKE_CXX_FLAGS="$(env $flags CPPFLAGS) $(env $flags CXXFLAGS)" \
+        -DCMAKE_EXE_LINKER_FLAGS="$(env $flags LDFLAGS)"
+    cmake --build build-package -j "$JOBS"
+    rm -rf build-package/cpack
+    cpack --config build-package/CPackConfig.cmake -B build-package/cpack
+    local deb
+    deb=$(cd build-package/cpack && echo zarkovane_*.deb)
+    mv "build-package/cpack/$deb" .
+    echo "Built $deb; install it with: sudo apt install ./$deb"
+}
+
+# The comment block at the top of this file, without its comment marks.
+usage() {
+    sed -n '2,/^[^#]/ s/^# \{0,1\}//p' "$0"
 }
 
 command=${1:-}
@@ -107,8 +136,12 @@ case "$command" in
         ZARKOVANE_SOAK_FRAMES="${1:-1000000}" ZARKOVANE_SOAK_DRAW_EVERY="${2:-1}" \
             LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" ./build-test/tests/soak_test
         ;;
+    package)
+        ensure_packages "${PACKAGE_PACKAGES[@]}"
+        build_package
+        ;;
     *)
-        sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'
+        usage
         exit 2
         ;;
 esac

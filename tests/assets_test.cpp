@@ -1,5 +1,6 @@
-// The committed sounds and background are exactly what the generators under
-// tools/ produce, and they load and behave as the game needs them to.
+// The committed sounds, background and icons are exactly what the generators
+// under tools/ produce, and they load and look as the game needs them to.
+#include "icon.h"
 #include "sound_synth.h"
 #include "starfield.h"
 
@@ -23,8 +24,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The committed assets, relative to the source root where the tests run.
+// The committed assets and icons, relative to the source root where the tests
+// run.
 const fs::path COMMITTED_ASSETS = "assets";
+const fs::path COMMITTED_ICONS = "packaging/icons";
 
 const char* const SOUND_PATHS[] = {
     "sounds/bullet_shoot.wav",
@@ -79,6 +82,27 @@ SurfacePtr load_rgba(const fs::path& path) {
 
 const std::uint8_t* pixel_at(const SDL_Surface* s, int x, int y) {
     return static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+}
+
+// Two RGBA pictures of the same size with the same pixels; `name` says which.
+void expect_same_pixels(const SDL_Surface* committed, const SDL_Surface* generated, const std::string& name) {
+    ASSERT_EQ(committed->w, generated->w) << name;
+    ASSERT_EQ(committed->h, generated->h) << name;
+    long differing = 0;
+    int first_x = -1;
+    int first_y = -1;
+    for (int y = 0; y < committed->h; ++y) {
+        for (int x = 0; x < committed->w; ++x) {
+            if (std::memcmp(pixel_at(committed, x, y), pixel_at(generated, x, y), 4) != 0) {
+                if (differing++ == 0) {
+                    first_x = x;
+                    first_y = y;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0) << name << ": first at (" << first_x << ", " << first_y
+                            << "): regenerate the assets";
 }
 
 double luma(const std::uint8_t* px) { return 0.299 * px[0] + 0.587 * px[1] + 0.114 * px[2]; }
@@ -228,24 +252,7 @@ TEST(StarfieldFileTest, CommittedPictureHasTheGeneratorsPixels) {
     ASSERT_TRUE(generated) << SDL_GetError();
     const SurfacePtr committed = load_rgba(COMMITTED_ASSETS / asset_tools::STARFIELD_RELATIVE_PATH);
     ASSERT_TRUE(committed) << SDL_GetError();
-    ASSERT_EQ(committed->w, generated->w);
-    ASSERT_EQ(committed->h, generated->h);
-
-    long differing = 0;
-    int first_x = -1;
-    int first_y = -1;
-    for (int y = 0; y < committed->h; ++y) {
-        for (int x = 0; x < committed->w; ++x) {
-            if (std::memcmp(pixel_at(committed.get(), x, y), pixel_at(generated.get(), x, y), 4) != 0) {
-                if (differing++ == 0) {
-                    first_x = x;
-                    first_y = y;
-                }
-            }
-        }
-    }
-    EXPECT_EQ(differing, 0) << "first at (" << first_x << ", " << first_y
-                            << "): regenerate the assets";
+    expect_same_pixels(committed.get(), generated.get(), asset_tools::STARFIELD_RELATIVE_PATH);
 }
 
 TEST(StarfieldFileTest, CommittedPictureIsADarkSkyWithStars) {
@@ -279,4 +286,172 @@ TEST(StarfieldFileTest, CommittedPictureIsADarkSkyWithStars) {
     EXPECT_GE(stars, 200);
     EXPECT_GE(tinted_stars, 5);
     EXPECT_LT(bright_sky, sky->w * sky->h / 100) << "too much of the sky is bright";
+}
+
+// ------------------------------------------------------------------ icon ---
+
+namespace {
+
+std::string read_text(const fs::path& path) {
+    const std::vector<std::uint8_t> bytes = read_file(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+// The connected groups (4-neighbourhood) of pixels inside `area` that pass
+// `wanted`, each as its bounding box with the pixel count in w * h's place.
+struct Blob {
+    SDL_Rect box;
+    int pixels;
+};
+
+template <typename Wanted>
+std::vector<Blob> find_blobs(const SDL_Surface* s, const SDL_Rect& area, Wanted wanted) {
+    std::vector<char> seen(static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h), 0);
+    auto index = [&](int x, int y) { return static_cast<std::size_t>(y) * static_cast<std::size_t>(s->w) + x; };
+    auto inside = [&](int x, int y) {
+        return x >= area.x && x < area.x + area.w && y >= area.y && y < area.y + area.h;
+    };
+    std::vector<Blob> blobs;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        for (int x = area.x; x < area.x + area.w; ++x) {
+            if (seen[index(x, y)] || !wanted(pixel_at(s, x, y))) {
+                continue;
+            }
+            Blob blob{{x, y, x, y}, 0};  // right and bottom edges kept in w and h until the end
+            std::vector<SDL_Point> open = {{x, y}};
+            seen[index(x, y)] = 1;
+            while (!open.empty()) {
+                const SDL_Point p = open.back();
+                open.pop_back();
+                ++blob.pixels;
+                blob.box = {std::min(blob.box.x, p.x), std::min(blob.box.y, p.y), std::max(blob.box.w, p.x),
+                            std::max(blob.box.h, p.y)};
+                for (const SDL_Point n : {SDL_Point{p.x + 1, p.y}, SDL_Point{p.x - 1, p.y},
+                                          SDL_Point{p.x, p.y + 1}, SDL_Point{p.x, p.y - 1}}) {
+                    if (inside(n.x, n.y) && !seen[index(n.x, n.y)] && wanted(pixel_at(s, n.x, n.y))) {
+                        seen[index(n.x, n.y)] = 1;
+                        open.push_back(n);
+                    }
+                }
+            }
+            blob.box.w = blob.box.w - blob.box.x + 1;
+            blob.box.h = blob.box.h - blob.box.y + 1;
+            blobs.push_back(blob);
+        }
+    }
+    return blobs;
+}
+
+bool opaque(const std::uint8_t* px) { return px[3] == 255; }
+bool ship_green(const std::uint8_t* px) { return opaque(px) && px[1] > 200 && px[0] < 80 && px[2] < 80; }
+bool enemy_magenta(const std::uint8_t* px) { return opaque(px) && px[0] > 200 && px[2] > 200 && px[1] < 80; }
+bool eye_black(const std::uint8_t* px) { return opaque(px) && px[0] + px[1] + px[2] < 20; }
+bool shot_white(const std::uint8_t* px) { return opaque(px) && px[0] > 230 && px[1] > 230 && px[2] > 230; }
+
+}  // namespace
+
+TEST(IconFileTest, CommittedIconsAreWhatTheGeneratorWrites) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty()) << "no temporary directory";
+    std::string error;
+    ASSERT_TRUE(asset_tools::write_icons(dir.path().string(), error)) << error;
+
+    for (const int size : asset_tools::ICON_SIZES) {
+        const std::string relative = asset_tools::icon_png_relative_path(size);
+        const SurfacePtr generated = load_rgba(dir.path() / relative);
+        ASSERT_TRUE(generated) << relative << ": " << SDL_GetError();
+        const SurfacePtr committed = load_rgba(COMMITTED_ICONS / relative);
+        ASSERT_TRUE(committed) << relative << ": " << SDL_GetError();
+        EXPECT_EQ(committed->w, size) << relative;
+        EXPECT_EQ(committed->h, size) << relative;
+        expect_same_pixels(committed.get(), generated.get(), relative);
+    }
+    const std::string svg = read_text(COMMITTED_ICONS / asset_tools::ICON_SVG_RELATIVE_PATH);
+    EXPECT_EQ(svg, read_text(dir.path() / asset_tools::ICON_SVG_RELATIVE_PATH))
+        << asset_tools::ICON_SVG_RELATIVE_PATH << " is stale: regenerate the assets";
+}
+
+// A desktop that draws the SVG must show the picture of the PNGs.
+TEST(IconFileTest, ScalableIconDrawsThePictureOfThePngs) {
+    const std::string svg = read_text(COMMITTED_ICONS / asset_tools::ICON_SVG_RELATIVE_PATH);
+    ASSERT_FALSE(svg.empty());
+    SDL_RWops* source = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+    ASSERT_NE(source, nullptr) << SDL_GetError();
+    const SurfacePtr loaded(IMG_LoadSizedSVG_RW(source, 256, 256));
+    SDL_RWclose(source);
+    ASSERT_TRUE(loaded) << SDL_GetError();
+    const SurfacePtr drawn(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    const SurfacePtr png = load_rgba(COMMITTED_ICONS / asset_tools::icon_png_relative_path(256));
+    ASSERT_TRUE(drawn && png) << SDL_GetError();
+    ASSERT_EQ(drawn->w, png->w);
+    ASSERT_EQ(drawn->h, png->h);
+
+    // Edges are smoothed a little differently; everywhere else they agree.
+    double total_difference = 0.0;
+    int far_off = 0;
+    for (int y = 0; y < png->h; ++y) {
+        for (int x = 0; x < png->w; ++x) {
+            int worst = 0;
+            for (int c = 0; c < 4; ++c) {
+                const int d = std::abs(pixel_at(drawn.get(), x, y)[c] - pixel_at(png.get(), x, y)[c]);
+                total_difference += d;
+                worst = std::max(worst, d);
+            }
+            far_off += worst > 64 ? 1 : 0;
+        }
+    }
+    EXPECT_LT(total_difference / (png->w * png->h * 4), 2.0);
+    EXPECT_LT(far_off, png->w * png->h / 200);
+}
+
+// The game's look: on a tile with round transparent corners, the green ship
+// points up at a shot and, above it, a magenta enemy with two black eyes.
+TEST(IconLookTest, GreenShipFiresUpAtAnEnemyWithTwoEyes) {
+    const SurfacePtr icon = load_rgba(COMMITTED_ICONS / asset_tools::icon_png_relative_path(256));
+    ASSERT_TRUE(icon) << SDL_GetError();
+    const SDL_Rect whole = {0, 0, icon->w, icon->h};
+    for (const SDL_Point corner : {SDL_Point{0, 0}, SDL_Point{255, 0}, SDL_Point{0, 255}, SDL_Point{255, 255}}) {
+        EXPECT_EQ(pixel_at(icon.get(), corner.x, corner.y)[3], 0) << corner.x << "," << corner.y;
+    }
+    EXPECT_TRUE(opaque(pixel_at(icon.get(), 128, 128)));
+
+    const std::vector<Blob> ships = find_blobs(icon.get(), whole, ship_green);
+    const std::vector<Blob> enemies = find_blobs(icon.get(), whole, enemy_magenta);
+    ASSERT_EQ(ships.size(), 1u);
+    ASSERT_EQ(enemies.size(), 1u);
+    const SDL_Rect ship = ships[0].box;
+    const SDL_Rect enemy = enemies[0].box;
+    EXPECT_GT(ship.y, enemy.y + enemy.h) << "the ship sits below the enemy";
+    EXPECT_NEAR(ship.x + ship.w / 2.0, 128.0, 2.0);
+    EXPECT_NEAR(enemy.x + enemy.w / 2.0, 128.0, 2.0);
+    EXPECT_GT(ship.w, ship.h) << "wide and flat, as in the game";
+
+    // Pointing up: a tip at the top, the full width at the bottom.
+    auto green_in_row = [&](int y) {
+        int count = 0;
+        for (int x = ship.x; x < ship.x + ship.w; ++x) {
+            count += ship_green(pixel_at(icon.get(), x, y)) ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_LT(green_in_row(ship.y + 2), ship.w / 10);
+    EXPECT_GT(green_in_row(ship.y + ship.h - 2), ship.w * 9 / 10);
+
+    // Two round eyes side by side in the upper half of the body.
+    const std::vector<Blob> eyes = find_blobs(icon.get(), enemy, eye_black);
+    ASSERT_EQ(eyes.size(), 2u);
+    const Blob& left = eyes[0].box.x < eyes[1].box.x ? eyes[0] : eyes[1];
+    const Blob& right = eyes[0].box.x < eyes[1].box.x ? eyes[1] : eyes[0];
+    EXPECT_LT(left.box.x + left.box.w, 128);
+    EXPECT_GT(right.box.x, 128);
+    EXPECT_NEAR(left.box.y, right.box.y, 1);
+    EXPECT_NEAR(left.pixels, right.pixels, left.pixels / 20);
+    EXPECT_NEAR(left.box.w, left.box.h, 2) << "round";
+    EXPECT_LT(left.box.y + left.box.h, enemy.y + enemy.h / 2 + 2);
+
+    // The shot in between.
+    const SDL_Rect gap = {enemy.x, enemy.y + enemy.h, enemy.w, ship.y - (enemy.y + enemy.h)};
+    const std::vector<Blob> shots = find_blobs(icon.get(), gap, shot_white);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_GT(shots[0].box.h, shots[0].box.w * 2) << "a tall, thin shot";
 }

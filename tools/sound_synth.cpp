@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <system_error>
 
+#include "asset_file.h"
 #include "xorshift.h"
 
 namespace asset_tools {
@@ -242,21 +241,8 @@ std::vector<std::uint8_t> encode_wav(const std::vector<std::int16_t>& samples, i
 bool write_sound_effects(const std::string& asset_dir, std::string& error) {
     namespace fs = std::filesystem;
     for (const SoundEffect& effect : all_sound_effects()) {
-        const fs::path path = fs::path(asset_dir) / effect.relative_path;
-        std::error_code ec;
-        fs::create_directories(path.parent_path(), ec);
-        if (ec) {
-            error = "cannot create " + path.parent_path().string() + ": " + ec.message();
-            return false;
-        }
-        const std::vector<std::uint8_t> bytes =
-            encode_wav(effect.samples, SOUND_CHANNELS, SOUND_SAMPLE_RATE);
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-        file.close();
-        if (!file) {
-            error = "cannot write " + path.string();
+        if (!write_file(fs::path(asset_dir) / effect.relative_path,
+                        encode_wav(effect.samples, SOUND_CHANNELS, SOUND_SAMPLE_RATE), error)) {
             return false;
         }
     }

@@ -1,13 +1,10 @@
 #include "starfield.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <system_error>
 
+#include "asset_file.h"
 #include "xorshift.h"
 
 namespace asset_tools {
@@ -190,29 +187,9 @@ std::vector<std::uint8_t> render_starfield() {
 }
 
 bool write_starfield(const std::string& asset_dir, std::string& error) {
-    namespace fs = std::filesystem;
-    const fs::path path = fs::path(asset_dir) / STARFIELD_RELATIVE_PATH;
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    if (ec) {
-        error = "cannot create " + path.parent_path().string() + ": " + ec.message();
-        return false;
-    }
-
     std::vector<std::uint8_t> pixels = render_starfield();
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), W, H, 24, W * 3,
-                                                              SDL_PIXELFORMAT_RGB24);
-    if (surface == nullptr) {
-        error = std::string("cannot make a surface: ") + SDL_GetError();
-        return false;
-    }
-    const int saved = IMG_SavePNG(surface, path.string().c_str());
-    SDL_FreeSurface(surface);
-    if (saved != 0) {
-        error = "cannot write " + path.string() + ": " + SDL_GetError();
-        return false;
-    }
-    return true;
+    return write_png(std::filesystem::path(asset_dir) / STARFIELD_RELATIVE_PATH, pixels, W, H,
+                     SDL_PIXELFORMAT_RGB24, error);
 }
 
 }  // namespace asset_tools

@@ -1,0 +1,33 @@
+// The game's icon: the green ship under one enemy with its two black eyes,
+// firing at it, on a dark tile of night sky. The same list of shapes is
+// rasterised into the PNG sizes and written out as the scalable SVG.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace asset_tools {
+
+// The PNG sizes of the desktop's icon theme, in pixels.
+inline constexpr int ICON_SIZES[] = {32, 48, 64, 128, 256};
+// The SVG's own coordinate range, 0 to this on both axes.
+inline constexpr int ICON_DESIGN_SIZE = 256;
+inline constexpr const char* ICON_SVG_RELATIVE_PATH = "hicolor/scalable/apps/zarkovane.svg";
+
+// "hicolor/<size>x<size>/apps/zarkovane.png", the theme's place for one size.
+std::string icon_png_relative_path(int size);
+
+// The icon at `size` by `size` pixels as 8-bit RGBA, straight (not
+// premultiplied) alpha, rows from top to bottom, no padding.
+std::vector<std::uint8_t> render_icon(int size);
+
+// The scalable icon, a complete SVG document.
+std::string icon_svg();
+
+// Writes every PNG size and the SVG under `icon_dir`, in the theme's layout
+// (creating the directories as needed). On a failure returns false and puts a
+// one-line reason into `error`.
+bool write_icons(const std::string& icon_dir, std::string& error);
+
+}  // namespace asset_tools

@@ -1,0 +1,18 @@
+// Writes the game's icon, every PNG size and the SVG, in the desktop icon
+// theme's layout under the directory given as the first argument (default
+// "packaging/icons").
+#include "icon.h"
+
+#include <iostream>
+#include <string>
+
+int main(int argc, char** argv) {
+    const std::string icon_dir = argc > 1 ? argv[1] : "packaging/icons";
+    std::string error;
+    if (!asset_tools::write_icons(icon_dir, error)) {
+        std::cerr << "make_icons: " << error << std::endl;
+        return 1;
+    }
+    std::cout << "make_icons: wrote the icons under " << icon_dir << std::endl;
+    return 0;
+}
