@@ -126,7 +126,7 @@ case "$command" in
         for target in command_line events; do
             mkdir -p "build-fuzz/fuzz/found/$target"
             echo "== ${target}_fuzzer for ${1:-600} s; new finds in build-fuzz/fuzz/found/$target"
-            "build-fuzz/fuzz/${target}_fuzzer" -max_total_time="${1:-600}" -timeout=60 \
+            "build-fuzz/fuzz/${target}_fuzzer" -max_total_time="${1:-600}" -max_len=1024 -timeout=60 \
                 -artifact_prefix="build-fuzz/fuzz/${target}-" "build-fuzz/fuzz/found/$target" "fuzz/corpus/$target"
         done
         ;;
