@@ -65,32 +65,41 @@ void Game::handle_events() {
                     settings.dragging_slider = 0;
                 }
                 break;
-            case SDL_KEYDOWN: {
-                const SDL_Keycode key = event.key.keysym.sym;
-                if (key == SDLK_ESCAPE) {
-                    handle_escape();
-                }
-                if (settings.show_settings) {
-                    handle_panel_key(key);
-                }
-                if (lives <= 0 && !settings.show_settings) {
-                    handle_game_over_key(key);
-                }
-                if (is_fire_key(key) && !settings.show_settings && lives > 0) {
-                    shooting = true;
-                }
+            case SDL_KEYDOWN:
+                handle_key_press(event.key.keysym.sym);
                 break;
-            }
             case SDL_KEYUP:
                 if (is_fire_key(event.key.keysym.sym)) {
-                    shooting = false;
-                    shoot_cooldown = 0;
+                    handle_fire_release();
                 }
                 break;
             default:
                 break;
         }
     }
+}
+
+// Escape, the panel's keys, the game-over keys, then the start of the fire.
+void Game::handle_key_press(SDL_Keycode key) {
+    if (key == SDLK_ESCAPE) {
+        handle_escape();
+    }
+    if (settings.show_settings) {
+        handle_panel_key(key);
+    }
+    if (lives <= 0 && !settings.show_settings) {
+        handle_game_over_key(key);
+    }
+    if (is_fire_key(key) && !settings.show_settings && lives > 0) {
+        shooting = true;
+    }
+}
+
+// Any fire key let go stops the fire, in every state, even with a second
+// fire key still down.
+void Game::handle_fire_release() {
+    shooting = false;
+    shoot_cooldown = 0;
 }
 
 void Game::handle_panel_hover(int x, int y) {

@@ -206,6 +206,8 @@ private:
     void run_wave_timer();
 
     // Event steps.
+    void handle_key_press(SDL_Keycode key);
+    void handle_fire_release();
     void handle_panel_hover(int x, int y);
     void handle_panel_click(int x, int y);
     void handle_game_over_click(int x, int y);
