@@ -7,13 +7,10 @@
 #include <algorithm>
 
 #include "game.h"
+#include "input/controls.h"
 #include "layout.h"
 
 namespace {
-bool is_fire_key(SDL_Keycode key) {
-    return key == SDLK_SPACE || key == SDLK_RETURN || key == SDLK_LCTRL || key == SDLK_RCTRL;
-}
-
 // Up and Down move a selection one entry, stopping at either end.
 void step_back(int& selection) {
     if (selection > 0) {
@@ -70,8 +67,15 @@ void Game::handle_events() {
                 break;
             case SDL_KEYUP:
                 if (is_fire_key(event.key.keysym.sym)) {
-                    handle_fire_release();
+                    handle_fire_release(gamepads.holds_fire());
                 }
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+            case SDL_CONTROLLERDEVICEREMOVED:
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+            case SDL_CONTROLLERAXISMOTION:
+                handle_gamepad_event(event);
                 break;
             default:
                 break;
@@ -79,6 +83,7 @@ void Game::handle_events() {
     }
 }
 
+// A key pressed, or a gamepad button or stick push that stands for one:
 // Escape, the panel's keys, the game-over keys, then the start of the fire.
 void Game::handle_key_press(SDL_Keycode key) {
     if (key == SDLK_ESCAPE) {
@@ -95,11 +100,15 @@ void Game::handle_key_press(SDL_Keycode key) {
     }
 }
 
-// Any fire key let go stops the fire, in every state, even with a second
-// fire key still down.
-void Game::handle_fire_release() {
-    shooting = false;
-    shoot_cooldown = 0;
+// A fire key or fire button let go, in every state. On the keyboard alone any
+// release stops the fire, even with a second fire key still down; fire still
+// held on the other device (a gamepad, or the keyboard when a pad lets go)
+// keeps it going.
+void Game::handle_fire_release(bool fire_held_elsewhere) {
+    if (!fire_held_elsewhere) {
+        shooting = false;
+        shoot_cooldown = 0;
+    }
 }
 
 void Game::handle_panel_hover(int x, int y) {
