@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "game.h"
 
@@ -76,6 +78,20 @@ void push_mouse_button(int x, int y, bool down, Uint8 button = SDL_BUTTON_LEFT);
 void push_click(int x, int y, Uint8 button = SDL_BUTTON_LEFT);  // down, then up
 void push_motion(int x, int y);
 void push_quit();
+
+// Everything the event dispatch may change, so that "nothing happened" or
+// "the same happened" is one comparison. The mixer's volumes are read back
+// from the shot sound, which must be loaded.
+inline auto dispatch_state(const Game& game) {
+    const Settings& s = game.settings;
+    return std::make_tuple(s.sfx_volume, s.music_volume, s.show_settings, s.sfx_percent, s.music_percent,
+                           s.sfx_slider_hover, s.music_slider_hover, s.apply_hover, s.close_hover, s.fullscreen,
+                           s.fullscreen_hover, s.dragging_slider, s.drag_start_x, s.drag_start_value,
+                           s.selected_option, s.game_over_selection, game.running, game.shooting,
+                           game.shoot_cooldown, game.lives, game.score, game.intro_timer, FULLSCREEN_MODE,
+                           Mix_VolumeChunk(game.shoot_sound, -1), Mix_VolumeMusic(-1));
+}
+using DispatchState = decltype(dispatch_state(std::declval<const Game&>()));
 
 // Reads one pixel of the current render target.
 SDL_Color read_pixel(SDL_Renderer* renderer, int x, int y);
