@@ -25,12 +25,12 @@ constexpr Sint16 STICK_MIN = -32768;
 constexpr Sint16 STICK_MAX = 32767;
 constexpr float START_X = 375.0f;  // the ship's place in a new 800 x 600 game
 
-// Closes the window from inside the game's loop once SDL has polled the pad
-// `polls` times: the end of a loop that the test expects to stop sooner by
+// Closes the window from inside the game's loop once SDL has read the pad
+// `updates` times: the end of a loop that the test expects to stop sooner by
 // itself, or the end of one it expects to go on.
-void close_window_after(VirtualPad& pad, int polls) {
-    pad.on_every_update([polls, count = 0]() mutable {
-        if (++count == polls) {
+void close_window_after(VirtualPad& pad, int updates) {
+    pad.on_every_update([updates, count = 0]() mutable {
+        if (++count == updates) {
             push_quit();
         }
     });

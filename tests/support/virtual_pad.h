@@ -8,8 +8,9 @@
 // controller button i and joystick axis i is controller axis i. The game sees
 // an ordinary controller: an "added" event, then button and axis events.
 //
-// A new state reaches SDL at its next joystick update, which every
-// SDL_PollEvent makes: let the game handle its events between a press and
+// A new state reaches SDL at its next joystick update. SDL makes one at the
+// first SDL_PollEvent after its queue has run empty, that is once per
+// Game::handle_events: let the game handle its events between a press and
 // the release, or SDL never sees the press.
 #pragma once
 
@@ -42,9 +43,9 @@ public:
     void set_axis(SDL_GameControllerAxis axis, Sint16 value);
     void unplug();
 
-    // Runs `action` at each of SDL's joystick updates, that is at every
-    // SDL_PollEvent: a clock inside the game's own loop, for a test that must
-    // act after the loop has made a pass or two.
+    // Runs `action` at each of SDL's joystick updates, that is once per pass
+    // of the game's event loop: a clock inside the game's own loop, for a
+    // test that must act after the loop has made a pass or two.
     void on_every_update(std::function<void()> action) { on_update_ = std::move(action); }
 
 private:
