@@ -40,42 +40,16 @@ void push_raw_key(SDL_Keycode sym, SDL_Scancode scancode, bool down, bool repeat
 }
 
 
-class EventsTest : public GameTest {
+class EventsTest : public DispatchTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
+        DispatchTest::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        ASSERT_NE(game->shoot_sound, nullptr) << "the effects' volume is read back from the shot sound";
-        ASSERT_NE(game->window, nullptr);
-        // As the main loop does before its first pass.
-        game->apply_settings();
         ASSERT_EQ(chunk_volume(), DEFAULT_SFX_VOLUME);
         ASSERT_EQ(Mix_VolumeMusic(-1), DEFAULT_MUSIC_VOLUME);
     }
-
-    void dispatch() { game->handle_events(); }
-
-    // The default settings, pushed to the mixer and the window.
-    void fresh_settings() {
-        FULLSCREEN_MODE = false;
-        game->settings = Settings();
-        game->apply_settings();
-    }
-
-    void open_panel(int focus = 2) {
-        game->settings.show_settings = true;
-        game->settings.selected_option = focus;
-    }
-
-    // A lost game with something on the score line, so a restart shows.
-    void lose() {
-        game->lives = 0;
-        game->score = 120;
-        game->intro_timer = 120;
-    }
-    bool restarted() const { return game->lives == 3 && game->score == 0 && game->intro_timer == 0; }
 
     // Values changed in the panel but not yet applied.
     void set_sfx(int percent, int volume) {

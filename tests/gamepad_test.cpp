@@ -36,20 +36,11 @@ void close_window_after(VirtualPad& pad, int updates) {
     });
 }
 
-class GamepadTest : public GameTest {
+class GamepadTest : public DispatchTest {
 protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        ASSERT_NE(game->shoot_sound, nullptr) << "the effects' volume is read back from the shot sound";
-        game->apply_settings();
-    }
-
     void TearDown() override {
         pads.clear();  // before the game takes SDL down with it
-        GameTest::TearDown();
+        DispatchTest::TearDown();
     }
 
     VirtualPad& plug_in() {
@@ -64,8 +55,6 @@ protected:
         EXPECT_NE(SDL_GameControllerFromInstanceID(pad.id()), nullptr);
         return pad;
     }
-
-    void dispatch() { game->handle_events(); }
 
     void tap(VirtualPad& pad, SDL_GameControllerButton button) {
         pad.press(button);
@@ -86,13 +75,6 @@ protected:
         game->settings.show_settings = false;
         game->shooting = false;
         game->shoot_cooldown = 0;
-    }
-
-    // A lost game with a score, so that a restart shows.
-    void lose() {
-        game->lives = 0;
-        game->score = 120;
-        game->intro_timer = 120;
     }
 
     std::vector<std::unique_ptr<VirtualPad>> pads;
@@ -300,9 +282,7 @@ const Place PLACES[] = {
 TEST_F(GamepadTest, EachButtonAndStickPushActsAsItsKeyEverywhere) {
     VirtualPad& pad = plug_in_and_open();
     auto go_to = [&](const Place& place) {
-        FULLSCREEN_MODE = false;
-        game->settings = Settings();
-        game->apply_settings();
+        fresh_settings();
         game->settings.show_settings = place.panel;
         game->settings.selected_option = place.focus;
         game->settings.game_over_selection = place.selection;
@@ -345,9 +325,7 @@ TEST_F(GamepadTest, AOnRestartStartsANewGameAndFiresOnceTheIntroIsOver) {
     game->settings.game_over_selection = 0;
     pad.press(SDL_CONTROLLER_BUTTON_A);
     dispatch();
-    EXPECT_EQ(game->lives, 3);
-    EXPECT_EQ(game->score, 0);
-    EXPECT_EQ(game->intro_timer, 0);
+    EXPECT_TRUE(restarted());
     EXPECT_TRUE(game->shooting) << "A is the fire button too, as Return is a fire key";
 
     for (int frame = 0; frame < 120 + 3; ++frame) {

@@ -11,8 +11,8 @@
 //     button <SDL_GameControllerButton number> <0 or 1>
 //     axis <SDL_GameControllerAxis number> <value>
 //
-// The joystick's button i is controller button i and its axis i controller
-// axis i (SDL's own mapping for a virtual game controller with empty masks).
+// The pad is described to SDL as the unit tests' VirtualPad is, so its
+// button i is controller button i and its axis i controller axis i.
 // One line is applied per pass of the game's event loop, on the game's
 // thread, just before SDL reads its devices: SDL does that at the first
 // SDL_PollEvent after its queue has run empty. So a press and a release
@@ -29,6 +29,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "virtual_pad.h"
 
 namespace {
 
@@ -58,13 +60,7 @@ void plug_in() {
         std::fprintf(stderr, "pad preload: cannot open %s: %s\n", path, std::strerror(errno));
         return;
     }
-    SDL_VirtualJoystickDesc description;
-    SDL_zero(description);
-    description.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    description.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    description.naxes = SDL_CONTROLLER_AXIS_MAX;
-    description.nbuttons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;
-    description.name = "Zarkovane test pad";
+    const SDL_VirtualJoystickDesc description = test_support::virtual_pad_description();
     const int index = SDL_JoystickAttachVirtualEx(&description);
     if (index < 0) {
         std::fprintf(stderr, "pad preload: cannot attach the pad: %s\n", SDL_GetError());

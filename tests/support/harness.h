@@ -111,6 +111,23 @@ protected:
     std::unique_ptr<Game> game;
 };
 
+// A GameTest for the event dispatch: the settings pushed to the mixer and the
+// window as the main loop does before its first pass, events queued on SDL's
+// queue and taken by dispatch(), and the places the dispatch acts in.
+class DispatchTest : public GameTest {
+protected:
+    void SetUp() override;
+
+    void dispatch() { game->handle_events(); }
+
+    // The default settings, pushed to the mixer and the window.
+    void fresh_settings();
+    void open_panel(int focus = 2);
+    // A lost game with something on the score line, so a restart shows.
+    void lose();
+    bool restarted() const { return game->lives == 3 && game->score == 0 && game->intro_timer == 0; }
+};
+
 }  // namespace test_support
 
 // Lets gtest print colours readably.

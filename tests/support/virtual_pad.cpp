@@ -9,13 +9,7 @@ VirtualPad::VirtualPad() {
         ADD_FAILURE() << "a virtual pad needs SDL's joystick support started";
         return;
     }
-    SDL_VirtualJoystickDesc description;
-    SDL_zero(description);
-    description.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    description.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    description.naxes = SDL_CONTROLLER_AXIS_MAX;
-    description.nbuttons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;  // the standard pad's fifteen buttons
-    description.name = "Zarkovane test pad";
+    SDL_VirtualJoystickDesc description = virtual_pad_description();
     description.userdata = this;
     description.Update = &VirtualPad::updated;
     const int index = SDL_JoystickAttachVirtualEx(&description);

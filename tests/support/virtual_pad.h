@@ -21,6 +21,20 @@
 
 namespace test_support {
 
+// The pad as SDL is told of it: a game controller with the standard pad's
+// fifteen buttons and six axes, masks left empty. The end-to-end tests'
+// preloaded pad is described the same way.
+inline SDL_VirtualJoystickDesc virtual_pad_description() {
+    SDL_VirtualJoystickDesc description;
+    SDL_zero(description);
+    description.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    description.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    description.naxes = SDL_CONTROLLER_AXIS_MAX;
+    description.nbuttons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;
+    description.name = "Zarkovane test pad";
+    return description;
+}
+
 class VirtualPad {
 public:
     // Plugs the pad in; needs SDL's joystick support started (a Game starts
