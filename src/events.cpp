@@ -7,13 +7,10 @@
 #include <algorithm>
 
 #include "game.h"
+#include "input/controls.h"
 #include "layout.h"
 
 namespace {
-bool is_fire_key(SDL_Keycode key) {
-    return key == SDLK_SPACE || key == SDLK_RETURN || key == SDLK_LCTRL || key == SDLK_RCTRL;
-}
-
 // Up and Down move a selection one entry, stopping at either end.
 void step_back(int& selection) {
     if (selection > 0) {
@@ -65,26 +62,12 @@ void Game::handle_events() {
                     settings.dragging_slider = 0;
                 }
                 break;
-            case SDL_KEYDOWN: {
-                const SDL_Keycode key = event.key.keysym.sym;
-                if (key == SDLK_ESCAPE) {
-                    handle_escape();
-                }
-                if (settings.show_settings) {
-                    handle_panel_key(key);
-                }
-                if (lives <= 0 && !settings.show_settings) {
-                    handle_game_over_key(key);
-                }
-                if (is_fire_key(key) && !settings.show_settings && lives > 0) {
-                    shooting = true;
-                }
+            case SDL_KEYDOWN:
+                handle_key_press(event.key.keysym.sym);
                 break;
-            }
             case SDL_KEYUP:
                 if (is_fire_key(event.key.keysym.sym)) {
-                    shooting = false;
-                    shoot_cooldown = 0;
+                    handle_fire_release(gamepads.holds_fire());
                 }
                 break;
             case SDL_DROPFILE:
@@ -92,9 +75,44 @@ void Game::handle_events() {
                 // The window takes drops, and the name dropped is ours to free.
                 SDL_free(event.drop.file);
                 break;
+            case SDL_CONTROLLERDEVICEADDED:
+            case SDL_CONTROLLERDEVICEREMOVED:
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+            case SDL_CONTROLLERAXISMOTION:
+                handle_gamepad_event(event);
+                break;
             default:
                 break;
         }
+    }
+}
+
+// A key pressed, or a gamepad button or stick push that stands for one:
+// Escape, the panel's keys, the game-over keys, then the start of the fire.
+void Game::handle_key_press(SDL_Keycode key) {
+    if (key == SDLK_ESCAPE) {
+        handle_escape();
+    }
+    if (settings.show_settings) {
+        handle_panel_key(key);
+    }
+    if (lives <= 0 && !settings.show_settings) {
+        handle_game_over_key(key);
+    }
+    if (is_fire_key(key) && !settings.show_settings && lives > 0) {
+        shooting = true;
+    }
+}
+
+// A fire key or fire button let go, in every state. On the keyboard alone any
+// release stops the fire, even with a second fire key still down; fire still
+// held on the other device (a gamepad, or the keyboard when a pad lets go)
+// keeps it going.
+void Game::handle_fire_release(bool fire_held_elsewhere) {
+    if (!fire_held_elsewhere) {
+        shooting = false;
+        shoot_cooldown = 0;
     }
 }
 

@@ -74,6 +74,9 @@ Game::Game() {
     load_background();
     open_large_font(true);
     small_font = open_font_or_fallback(SMALL_FONT_POINTS);
+
+    // Last, and silent: a game without controller support plays as before.
+    gamepads.start();
 }
 
 Game::~Game() {
@@ -107,6 +110,7 @@ Game::~Game() {
     }
     Mix_Quit();
     TTF_Quit();
+    gamepads.stop();
     SDL_Quit();
 }
 
@@ -176,7 +180,7 @@ void Game::run_frame() {
         if (keys[SDL_SCANCODE_R] && lives <= 0) {
             restart();
         }
-        if (keys[SDL_SCANCODE_Q]) {
+        if (keys[SDL_SCANCODE_Q] || gamepads.holds(SDLK_q)) {
             running = false;
         }
     }

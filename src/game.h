@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "input/gamepads.h"
+
 // Process-wide values, written by the command line before the Game exists.
 extern int SCREEN_WIDTH;
 extern int SCREEN_HEIGHT;
@@ -161,6 +163,7 @@ public:
     bool shooting = false;
     int shoot_cooldown = 0;
     Settings settings;
+    Gamepads gamepads;  // controllers plugged in, if any: the keyboard needs none
 
     Game();
     ~Game();
@@ -208,6 +211,9 @@ private:
     void run_wave_timer();
 
     // Event steps.
+    void handle_key_press(SDL_Keycode key);
+    void handle_fire_release(bool fire_held_elsewhere);
+    void handle_gamepad_event(const SDL_Event& event);
     void handle_panel_hover(int x, int y);
     void handle_panel_click(int x, int y);
     void handle_game_over_click(int x, int y);

@@ -84,12 +84,14 @@ void Game::update() {
     }
 }
 
+// A direction held on the keyboard or on any gamepad (D-pad or left stick)
+// moves the ship once per step, whichever holds it.
 void Game::move_player() {
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    if (keys[SDL_SCANCODE_LEFT]) {
+    if (keys[SDL_SCANCODE_LEFT] || gamepads.holds(SDLK_LEFT)) {
         player.move("left");
     }
-    if (keys[SDL_SCANCODE_RIGHT]) {
+    if (keys[SDL_SCANCODE_RIGHT] || gamepads.holds(SDLK_RIGHT)) {
         player.move("right");
     }
 }

@@ -9,7 +9,6 @@
 #include <climits>
 #include <string>
 #include <tuple>
-#include <utility>
 #include <vector>
 
 #include "game.h"
@@ -41,54 +40,17 @@ void push_raw_key(SDL_Keycode sym, SDL_Scancode scancode, bool down, bool repeat
     ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
 }
 
-// Everything the dispatch may touch, so that "nothing happened" is one check.
-auto snapshot(const Game& game) {
-    const Settings& s = game.settings;
-    return std::make_tuple(s.sfx_volume, s.music_volume, s.show_settings, s.sfx_percent, s.music_percent,
-                           s.sfx_slider_hover, s.music_slider_hover, s.apply_hover, s.close_hover, s.fullscreen,
-                           s.fullscreen_hover, s.dragging_slider, s.drag_start_x, s.drag_start_value,
-                           s.selected_option, s.game_over_selection, game.running, game.shooting,
-                           game.shoot_cooldown, game.lives, game.score, game.intro_timer, FULLSCREEN_MODE,
-                           Mix_VolumeChunk(game.shoot_sound, -1), Mix_VolumeMusic(-1));
-}
-using Snapshot = decltype(snapshot(std::declval<const Game&>()));
 
-class EventsTest : public GameTest {
+class EventsTest : public DispatchTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
+        DispatchTest::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        ASSERT_NE(game->shoot_sound, nullptr) << "the effects' volume is read back from the shot sound";
-        ASSERT_NE(game->window, nullptr);
-        // As the main loop does before its first pass.
-        game->apply_settings();
         ASSERT_EQ(chunk_volume(), DEFAULT_SFX_VOLUME);
         ASSERT_EQ(Mix_VolumeMusic(-1), DEFAULT_MUSIC_VOLUME);
     }
-
-    void dispatch() { game->handle_events(); }
-
-    // The default settings, pushed to the mixer and the window.
-    void fresh_settings() {
-        FULLSCREEN_MODE = false;
-        game->settings = Settings();
-        game->apply_settings();
-    }
-
-    void open_panel(int focus = 2) {
-        game->settings.show_settings = true;
-        game->settings.selected_option = focus;
-    }
-
-    // A lost game with something on the score line, so a restart shows.
-    void lose() {
-        game->lives = 0;
-        game->score = 120;
-        game->intro_timer = 120;
-    }
-    bool restarted() const { return game->lives == 3 && game->score == 0 && game->intro_timer == 0; }
 
     // Values changed in the panel but not yet applied.
     void set_sfx(int percent, int volume) {
@@ -285,11 +247,11 @@ protected:
         game->settings.selected_option = 4;
     }
 
-    void expect_outcome(Outcome outcome, const Snapshot& before) {
+    void expect_outcome(Outcome outcome, const DispatchState& before) {
         SCOPED_TRACE(name_of(outcome));
         switch (outcome) {
             case Outcome::nothing:
-                EXPECT_EQ(snapshot(*game), before);
+                EXPECT_EQ(dispatch_state(*game), before);
                 break;
             case Outcome::restart:
                 EXPECT_TRUE(restarted());
@@ -353,7 +315,7 @@ TEST_F(GameOverTest, ClickAreasIncludeTheirFarEdgesAndNothingBetween) {
     for (const Case& c : cases) {
         SCOPED_TRACE("click at " + std::to_string(c.x) + ", " + std::to_string(c.y));
         prepare();
-        const auto before = snapshot(*game);
+        const auto before = dispatch_state(*game);
         push_click(c.x, c.y);
         dispatch();
         expect_outcome(c.outcome, before);
@@ -363,10 +325,10 @@ TEST_F(GameOverTest, ClickAreasIncludeTheirFarEdgesAndNothingBetween) {
 TEST_F(GameOverTest, TheEntriesAnswerOnlyAtGameOverWithThePanelClosed) {
     // During play a click on Restart does nothing.
     game->lives = 1;
-    auto before = snapshot(*game);
+    auto before = dispatch_state(*game);
     push_click(GX + 100, GY + 170);
     dispatch();
-    EXPECT_EQ(snapshot(*game), before);
+    EXPECT_EQ(dispatch_state(*game), before);
 
     // With the panel open the panel takes the click: Restart's area lies on
     // the music track (y 315..339), so the click starts a drag and the game
@@ -405,7 +367,7 @@ TEST_F(GameOverTest, KeysMoveTheHighlightAndReturnActivatesIt) {
         SCOPED_TRACE("selection " + std::to_string(c.selection) + ", key " + SDL_GetKeyName(c.key));
         prepare();
         game->settings.game_over_selection = c.selection;
-        auto before = snapshot(*game);
+        auto before = dispatch_state(*game);
         std::get<15>(before) = c.selection_after;  // game_over_selection
         push_key(c.key);
         dispatch();
@@ -470,10 +432,10 @@ TEST_F(GameOverTest, RightAndMiddleButtonsDoNothing) {
         for (const SDL_Point p : {SDL_Point{GX + 100, GY + 170}, SDL_Point{GX + 300, GY + 170},
                                   SDL_Point{GX + 200, GY + 230}}) {
             prepare();
-            const auto before = snapshot(*game);
+            const auto before = dispatch_state(*game);
             push_click(p.x, p.y, button);
             dispatch();
-            EXPECT_EQ(snapshot(*game), before);
+            EXPECT_EQ(dispatch_state(*game), before);
         }
         // In the panel: on a track, Apply, Close, the switch and outside it.
         for (const SDL_Point p : {SDL_Point{300, 247}, SDL_Point{300, 420}, SDL_Point{450, 420},
@@ -482,10 +444,10 @@ TEST_F(GameOverTest, RightAndMiddleButtonsDoNothing) {
             game->lives = 3;
             open_panel(3);
             set_sfx(60, 76);
-            const auto before = snapshot(*game);
+            const auto before = dispatch_state(*game);
             push_click(p.x, p.y, button);
             dispatch();
-            EXPECT_EQ(snapshot(*game), before);
+            EXPECT_EQ(dispatch_state(*game), before);
         }
         // A release of another button does not end a drag.
         prepare();
@@ -511,7 +473,7 @@ TEST_F(EventsTest, OtherEventTypesChangeNothing) {
     game->settings.drag_start_value = 35;
     game->shooting = true;
     game->shoot_cooldown = 2;
-    const auto before = snapshot(*game);
+    const auto before = dispatch_state(*game);
     SDL_Event wheel{};
     wheel.type = SDL_MOUSEWHEEL;
     wheel.wheel.x = 400;
@@ -525,7 +487,7 @@ TEST_F(EventsTest, OtherEventTypesChangeNothing) {
     user.type = SDL_USEREVENT;
     ASSERT_EQ(SDL_PushEvent(&user), 1);
     dispatch();
-    EXPECT_EQ(snapshot(*game), before);
+    EXPECT_EQ(dispatch_state(*game), before);
 }
 
 // ---------------------------------------------------------------------------
@@ -657,10 +619,10 @@ TEST_F(EventsTest, EscapeOpensThePanelOnlyInPlayAndClosesItWithoutApplying) {
     dispatch();
     lose();
     game->settings.selected_option = 4;
-    const auto before = snapshot(*game);
+    const auto before = dispatch_state(*game);
     push_key(SDLK_ESCAPE);
     dispatch();
-    EXPECT_EQ(snapshot(*game), before);
+    EXPECT_EQ(dispatch_state(*game), before);
 
     // But it closes a panel opened there.
     open_panel(2);
@@ -736,7 +698,7 @@ TEST_F(EventsTest, PanelClicksActOnTheFirstControlThatHoldsThePoint) {
         game->settings.dragging_slider = 2;
         game->settings.drag_start_x = 999;
         game->settings.drag_start_value = 7;
-        const auto before = snapshot(*game);
+        const auto before = dispatch_state(*game);
 
         push_mouse_button(c.x, c.y, true);
         dispatch();
@@ -749,7 +711,7 @@ TEST_F(EventsTest, PanelClicksActOnTheFirstControlThatHoldsThePoint) {
         EXPECT_FALSE(game->shooting);
         switch (c.action) {
             case PanelClick::nothing:
-                EXPECT_EQ(snapshot(*game), before);
+                EXPECT_EQ(dispatch_state(*game), before);
                 break;
             case PanelClick::drag_sfx:
             case PanelClick::drag_music:
@@ -985,7 +947,7 @@ TEST_F(EventsTest, ADragToAnyCoordinateStaysClampedToTheTrack) {
 // The window accepts files and text dragged onto it. The game has no use for
 // them, but SDL hands over the dropped name for the receiver to free.
 TEST_F(EventsTest, DropsChangeNothingAndTheirNamesAreFreed) {
-    const auto before = snapshot(*game);
+    const auto before = dispatch_state(*game);
     const struct {
         Uint32 type;
         const char* name;
@@ -1010,7 +972,7 @@ TEST_F(EventsTest, DropsChangeNothingAndTheirNamesAreFreed) {
     const int allocations = SDL_GetNumAllocations();
     drop_all();
     EXPECT_EQ(SDL_GetNumAllocations(), allocations) << "every dropped name freed";
-    EXPECT_EQ(snapshot(*game), before);
+    EXPECT_EQ(dispatch_state(*game), before);
 }
 
 // ---------------------------------------------------------------------------

@@ -9,11 +9,16 @@
 // proves that one more frame was drawn.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -99,8 +104,10 @@ protected:
 
     // Starts the game as a player does and waits for its window.
     ::testing::AssertionResult start_game(const std::vector<std::string>& arguments,
-                                          const std::string& directory = REPOSITORY) {
-        game_ = std::make_unique<GameProcess>(x(), arguments, directory);
+                                          const std::string& directory = REPOSITORY,
+                                          const std::vector<std::string>& preload = {},
+                                          const std::vector<std::string>& environment = {}) {
+        game_ = std::make_unique<GameProcess>(x(), arguments, directory, preload, environment);
         if (!game_->started()) {
             return ::testing::AssertionFailure() << "could not start the game: " << game_->error();
         }
@@ -607,6 +614,109 @@ TEST_F(ZarkovaneE2E, LostGameShowsGameOverAndItsSettingsAndRestarts) {
     }));
     x().key_up("r");
     EXPECT_TRUE(quits_with_q());
+}
+
+// ------------------------------------------------------------------ a gamepad
+
+// The test's end of the gamepad that pad_preload.cpp plugs in inside the
+// game: a FIFO of commands. Held open for reading and writing, it takes the
+// commands before the game has opened it and never blocks.
+class PadWire {
+public:
+    PadWire() {
+        if (directory_.path().empty()) {
+            error_ = "cannot create a temporary directory";
+            return;
+        }
+        path_ = directory_.path() + "/pad";
+        if (mkfifo(path_.c_str(), 0600) != 0 || (fd_ = open(path_.c_str(), O_RDWR | O_CLOEXEC)) < 0) {
+            error_ = path_ + ": " + std::strerror(errno);
+        }
+    }
+    ~PadWire() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    PadWire(const PadWire&) = delete;
+    PadWire& operator=(const PadWire&) = delete;
+
+    bool ok() const { return fd_ >= 0; }
+    const std::string& error() const { return error_; }
+    std::string environment() const { return "ZARKOVANE_TEST_PAD_FIFO=" + path_; }
+
+    void button(SDL_GameControllerButton button, bool down) {
+        send("button " + std::to_string(button) + (down ? " 1" : " 0"));
+    }
+    void tap(SDL_GameControllerButton button) {
+        this->button(button, true);
+        this->button(button, false);
+    }
+    void stick_x(Sint16 value) { send("axis " + std::to_string(SDL_CONTROLLER_AXIS_LEFTX) + " " + std::to_string(value)); }
+
+private:
+    void send(const std::string& command) {
+        const std::string line = command + "\n";
+        EXPECT_EQ(write(fd_, line.data(), line.size()), static_cast<ssize_t>(line.size())) << std::strerror(errno);
+    }
+
+    TempDir directory_;
+    std::string path_;
+    std::string error_;
+    int fd_ = -1;
+};
+
+// No controller can be plugged into this machine, so the pad is SDL's virtual
+// one, attached inside the unchanged game by a preloaded test library once
+// the game has started its controller support.
+TEST_F(ZarkovaneE2E, PlayedWithAGamepadFromTheIntroToQuit) {
+    PadWire pad;
+    ASSERT_TRUE(pad.ok()) << pad.error();
+    ASSERT_TRUE(start_game({}, REPOSITORY, {ZARKOVANE_PAD_PRELOAD}, {pad.environment()}));
+    ASSERT_TRUE(wait_for("GET READY!", [&](const Image& image) { return shows_get_ready(image); }));
+
+    // The stick and the D-pad steer the ship, during the intro too.
+    auto ship_at = [](const std::function<bool(int)>& arrived) {
+        return [arrived](const Image& image) {
+            const std::optional<int> middle = ship_center(image, SHIP_ROW);
+            return middle && arrived(*middle);
+        };
+    };
+    pad.stick_x(-32768);
+    ASSERT_TRUE(wait_for("the ship steered left by the stick", ship_at([](int middle) { return middle <= 250; })));
+    pad.stick_x(0);
+    pad.button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+    ASSERT_TRUE(wait_for("the ship steered right by the D-pad", ship_at([](int middle) { return middle >= 450; })));
+    pad.button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+
+    // Once the intro is over, A held fires.
+    ASSERT_TRUE(wait_for("Score: 0 and Lives: 3", [&](const Image& image) { return shows_score_line(image, 0, 3); }));
+    pad.button(SDL_CONTROLLER_BUTTON_A, true);
+    ASSERT_TRUE(wait_for("a bullet above the ship", shows_player_bullet));
+    pad.button(SDL_CONTROLLER_BUTTON_A, false);
+
+    // Start opens the panel on Apply; the D-pad goes up to the effects
+    // slider and steps it, then down to Apply, which A presses.
+    pad.tap(SDL_CONTROLLER_BUTTON_START);
+    ASSERT_TRUE(wait_for("the settings panel", shows_settings_panel));
+    pad.tap(SDL_CONTROLLER_BUTTON_DPAD_UP);
+    pad.tap(SDL_CONTROLLER_BUTTON_DPAD_UP);
+    pad.tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    ASSERT_TRUE(wait_for("the effects slider at 40 %", [&](const Image& image) {
+        return shows_settings_panel(image) && shows_text(image, small_.render("40%"), 540, 239, TEXT_COLOR);
+    }));
+    pad.tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    pad.tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    pad.tap(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(wait_for("the game again, the panel gone", [](const Image& image) {
+        return !shows_settings_panel(image) && ship_center(image, SHIP_ROW).has_value();
+    }));
+
+    // Back quits, as Q does; the pad has added nothing to the console.
+    pad.button(SDL_CONTROLLER_BUTTON_BACK, true);
+    EXPECT_TRUE(exits_cleanly());
+    EXPECT_EQ(game_->standard_output(), "Successfully loaded assets/fonts/arial.ttf\n");
+    EXPECT_EQ(game_->standard_error().find("pad preload"), std::string::npos) << game_->output_report();
 }
 
 // ------------------------------------------------------------------ no assets

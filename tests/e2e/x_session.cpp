@@ -627,7 +627,8 @@ void XSession::request_close(Window window) {
 // ---------------------------------------------------------------- GameProcess
 
 GameProcess::GameProcess(const XSession& session, const std::vector<std::string>& arguments,
-                         const std::string& working_directory) {
+                         const std::string& working_directory, const std::vector<std::string>& preload,
+                         const std::vector<std::string>& environment) {
     if (output_dir_.path().empty()) {
         error_ = "cannot create a temporary directory";
         return;
@@ -639,6 +640,7 @@ GameProcess::GameProcess(const XSession& session, const std::vector<std::string>
     // desktop. Only the sound goes to SDL's dummy device: this machine has no
     // sound card, and without an open device no sound would load at all.
     std::vector<std::string> overrides = {"DISPLAY=" + session.display_name(), "SDL_AUDIODRIVER=dummy"};
+    overrides.insert(overrides.end(), environment.begin(), environment.end());
 
     // For a sanitizer build: the leak check runs after the game has shut SDL
     // down, and by then libGL has unloaded Mesa's driver. What the driver
@@ -646,9 +648,19 @@ GameProcess::GameProcess(const XSession& session, const std::vector<std::string>
     // is gone, which no suppression can name. Loaded up front, the driver
     // stays until the end and the check sees the game's own leaks only. The
     // rest of the third-party leaks are named in the suppressions file.
+    //
+    // A test's own libraries are preloaded after it. Anything preloaded comes
+    // before the sanitizer's runtime, which must be told that this is meant.
+    std::string libraries = std::getenv("LD_PRELOAD") != nullptr ? std::getenv("LD_PRELOAD") : "";
     const std::string driver = software_gl_driver();
     if (!driver.empty()) {
-        overrides.push_back("LD_PRELOAD=" + joined(std::getenv("LD_PRELOAD"), driver, ':'));
+        libraries = joined(libraries.c_str(), driver, ':');
+    }
+    for (const std::string& library : preload) {
+        libraries = joined(libraries.c_str(), library, ':');
+    }
+    if (!driver.empty() || !preload.empty()) {
+        overrides.push_back("LD_PRELOAD=" + libraries);
         overrides.push_back("ASAN_OPTIONS=" + joined(std::getenv("ASAN_OPTIONS"), "verify_asan_link_order=0", ':'));
     }
     const char* lsan = std::getenv("LSAN_OPTIONS");

@@ -136,11 +136,14 @@ private:
 
 // The real `zarkovane` executable, started as a player starts it: with its
 // options, from a working directory, on the session's display. Standard output
-// and standard error go to files that the test reads.
+// and standard error go to files that the test reads. A test may preload
+// libraries of its own into it and add "NAME=value" settings to its
+// environment.
 class GameProcess {
 public:
     GameProcess(const XSession& session, const std::vector<std::string>& arguments,
-                const std::string& working_directory);
+                const std::string& working_directory, const std::vector<std::string>& preload = {},
+                const std::vector<std::string>& environment = {});
     // Kills the game if it still runs and reaps it.
     ~GameProcess();
     GameProcess(const GameProcess&) = delete;

@@ -198,6 +198,33 @@ void GameTest::make_game() {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
+void DispatchTest::SetUp() {
+    GameTest::SetUp();
+    if (HasFatalFailure()) {
+        return;
+    }
+    ASSERT_NE(game->shoot_sound, nullptr) << "the effects' volume is read back from the shot sound";
+    ASSERT_NE(game->window, nullptr);
+    game->apply_settings();
+}
+
+void DispatchTest::fresh_settings() {
+    FULLSCREEN_MODE = false;
+    game->settings = Settings();
+    game->apply_settings();
+}
+
+void DispatchTest::open_panel(int focus) {
+    game->settings.show_settings = true;
+    game->settings.selected_option = focus;
+}
+
+void DispatchTest::lose() {
+    game->lives = 0;
+    game->score = 120;
+    game->intro_timer = 120;
+}
+
 }  // namespace test_support
 
 void PrintTo(const SDL_Color& color, std::ostream* os) { *os << test_support::describe(color); }

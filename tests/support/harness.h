@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "game.h"
 
@@ -77,6 +79,20 @@ void push_click(int x, int y, Uint8 button = SDL_BUTTON_LEFT);  // down, then up
 void push_motion(int x, int y);
 void push_quit();
 
+// Everything the event dispatch may change, so that "nothing happened" or
+// "the same happened" is one comparison. The mixer's volumes are read back
+// from the shot sound, which must be loaded.
+inline auto dispatch_state(const Game& game) {
+    const Settings& s = game.settings;
+    return std::make_tuple(s.sfx_volume, s.music_volume, s.show_settings, s.sfx_percent, s.music_percent,
+                           s.sfx_slider_hover, s.music_slider_hover, s.apply_hover, s.close_hover, s.fullscreen,
+                           s.fullscreen_hover, s.dragging_slider, s.drag_start_x, s.drag_start_value,
+                           s.selected_option, s.game_over_selection, game.running, game.shooting,
+                           game.shoot_cooldown, game.lives, game.score, game.intro_timer, FULLSCREEN_MODE,
+                           Mix_VolumeChunk(game.shoot_sound, -1), Mix_VolumeMusic(-1));
+}
+using DispatchState = decltype(dispatch_state(std::declval<const Game&>()));
+
 // Reads one pixel of the current render target.
 SDL_Color read_pixel(SDL_Renderer* renderer, int x, int y);
 bool same_color(SDL_Color a, SDL_Color b);  // r, g, b compared; alpha ignored
@@ -93,6 +109,23 @@ protected:
 
     std::unique_ptr<WorkingDirectory> directory;
     std::unique_ptr<Game> game;
+};
+
+// A GameTest for the event dispatch: the settings pushed to the mixer and the
+// window as the main loop does before its first pass, events queued on SDL's
+// queue and taken by dispatch(), and the places the dispatch acts in.
+class DispatchTest : public GameTest {
+protected:
+    void SetUp() override;
+
+    void dispatch() { game->handle_events(); }
+
+    // The default settings, pushed to the mixer and the window.
+    void fresh_settings();
+    void open_panel(int focus = 2);
+    // A lost game with something on the score line, so a restart shows.
+    void lose();
+    bool restarted() const { return game->lives == 3 && game->score == 0 && game->intro_timer == 0; }
 };
 
 }  // namespace test_support
