@@ -8,6 +8,8 @@
 //   commands one opcode byte (taken modulo the number of commands), then its
 //            operands; see `Command` below. Events queue up until a `frames`
 //            command runs passes of the main loop, which take them.
+// A gamepad (SDL's virtual joystick) is plugged in for every input and pulled
+// out at its end; the game hears of both through SDL's own events.
 // A game ends its input when it stops running (Q held, window closed, Quit),
 // or after MAX_FRAMES passes.
 #include <SDL.h>
@@ -22,6 +24,7 @@
 #include "game.h"
 #include "invariants.h"
 #include "random.h"
+#include "virtual_pad.h"
 
 namespace {
 
@@ -38,6 +41,11 @@ enum Command : uint8_t {
     quit,           // the window's close button
     other,          // kind: a wheel, text input, window or user event
     frames,         // count: 1 + count % 64 passes of the main loop
+    pad,            // button (0..20, or 21.. for an axis), value (2 bytes): the
+                    // plugged-in pad's state, which SDL turns into events
+    pad_event,      // kind, target (bit 0: the plugged-in pad, else a 4-byte
+                    // id or device index follows), button or axis, value (2
+                    // bytes): a controller event as SDL might queue it
     command_count,
 };
 
@@ -170,6 +178,85 @@ void push_other(Reader& in) {
     push(event);
 }
 
+// The gamepad plugged in for one input: SDL's virtual joystick, described as
+// the tests' pad is, so SDL gives it a controller mapping of its own.
+class PluggedPad {
+public:
+    PluggedPad() {
+        SDL_VirtualJoystickDesc description = test_support::virtual_pad_description();
+        const int index = SDL_JoystickAttachVirtualEx(&description);
+        joystick_ = index < 0 ? nullptr : SDL_JoystickOpen(index);
+    }
+    ~PluggedPad() { unplug(); }
+
+    void unplug() {
+        if (joystick_ == nullptr) {
+            return;
+        }
+        const SDL_JoystickID id = SDL_JoystickInstanceID(joystick_);
+        for (int index = 0; index < SDL_NumJoysticks(); ++index) {
+            if (SDL_JoystickGetDeviceInstanceID(index) == id) {
+                SDL_JoystickDetachVirtual(index);
+                break;
+            }
+        }
+        SDL_JoystickClose(joystick_);
+        joystick_ = nullptr;
+    }
+    PluggedPad(const PluggedPad&) = delete;
+    PluggedPad& operator=(const PluggedPad&) = delete;
+
+    SDL_JoystickID id() const { return joystick_ != nullptr ? SDL_JoystickInstanceID(joystick_) : -1; }
+
+    void set(Reader& in) {
+        const uint8_t control = in.byte() % (SDL_CONTROLLER_BUTTON_MAX + SDL_CONTROLLER_AXIS_MAX);
+        const int16_t value = static_cast<int16_t>(in.u16());
+        if (joystick_ == nullptr) {
+            return;
+        }
+        if (control < SDL_CONTROLLER_BUTTON_MAX) {
+            SDL_JoystickSetVirtualButton(joystick_, control, value & 1 ? SDL_PRESSED : SDL_RELEASED);
+        } else {
+            SDL_JoystickSetVirtualAxis(joystick_, control - SDL_CONTROLLER_BUTTON_MAX, value);
+        }
+    }
+
+private:
+    SDL_Joystick* joystick_ = nullptr;
+};
+
+void push_pad_event(Reader& in, SDL_JoystickID pad_id) {
+    const uint8_t kind = in.byte() % 5;
+    const SDL_JoystickID which = in.byte() & 1 ? pad_id : in.i32();
+    const uint8_t control = in.byte();
+    const int16_t value = static_cast<int16_t>(in.u16());
+    SDL_Event event{};
+    switch (kind) {
+        case 0:
+            event.type = SDL_CONTROLLERDEVICEADDED;
+            event.cdevice.which = which;
+            break;
+        case 1:
+            event.type = SDL_CONTROLLERDEVICEREMOVED;
+            event.cdevice.which = which;
+            break;
+        case 2:
+        case 3:
+            event.type = kind == 2 ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+            event.cbutton.which = which;
+            event.cbutton.button = control;
+            event.cbutton.state = kind == 2 ? SDL_PRESSED : SDL_RELEASED;
+            break;
+        default:
+            event.type = SDL_CONTROLLERAXISMOTION;
+            event.caxis.which = which;
+            event.caxis.axis = control;
+            event.caxis.value = value;
+            break;
+    }
+    push(event);
+}
+
 [[noreturn]] void fail(int frame, const std::string& what) {
     std::fprintf(stderr, "after frame %d: %s\n", frame, what.c_str());
     std::abort();
@@ -219,6 +306,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
+    // The dummy driver's window never has the focus, and SDL drops controller
+    // input for a window without it.
+    setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
     return 0;
 }
 
@@ -226,6 +316,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Game& game = shared_game();
     Reader in(data, size);
     begin_game(game, in);
+    PluggedPad plugged_pad;
 
     int frame = 0;
     auto run_frames = [&](int count) {
@@ -274,14 +365,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case other:
                 push_other(in);
                 break;
-            default:
+            case pad:
+                plugged_pad.set(in);
+                break;
+            case pad_event:
+                push_pad_event(in, plugged_pad.id());
+                break;
+            case frames:
                 run_frames(1 + in.byte() % 64);
+                break;
+            default:
                 break;
         }
     }
-    // The last events still reach the game, as they would in the next pass;
-    // whatever a stopped game left is taken too, so dropped names are freed.
+    // The last events still reach the game, as they would in the next pass.
+    // Then the pad is pulled out, and whatever is left is taken, a stopped
+    // game's too: the game closes the pad, and dropped names are freed.
     run_frames(1);
+    plugged_pad.unplug();
     game.handle_events();
     return 0;
 }

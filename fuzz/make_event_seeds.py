@@ -9,7 +9,12 @@ import pathlib
 import struct
 
 # Opcodes, in the order of the fuzzer's `Command`.
-KEY, HOLD, MOTION, MOTION_FAR, BUTTON, BUTTON_FAR, DROP, QUIT, OTHER, FRAMES = range(10)
+KEY, HOLD, MOTION, MOTION_FAR, BUTTON, BUTTON_FAR, DROP, QUIT, OTHER, FRAMES, PAD, PAD_EVENT = range(12)
+
+# The plugged-in pad's buttons and axes, numbered as SDL numbers them.
+PAD_BUTTONS = {"a": 0, "back": 4, "start": 6, "up": 11, "down": 12, "left": 13, "right": 14}
+PAD_AXES = {"left_x": 21, "left_y": 22}
+ADDED, REMOVED, BUTTON_DOWN, BUTTON_UP, AXIS = range(5)
 
 # Indexes into the fuzzer's tables.
 KEYS = {name: i for i, name in enumerate(
@@ -63,6 +68,24 @@ def click(x, y, which=1):
     return button(x, y, True, which) + button(x, y, False, which)
 
 
+def pad(name, down=True):
+    return bytes([PAD, PAD_BUTTONS[name]]) + struct.pack("<H", 1 if down else 0)
+
+
+def pad_press(name):
+    # SDL reads the pad once per pass of the event loop: a frame in between.
+    return pad(name) + frames(1) + pad(name, False) + frames(1)
+
+
+def stick(axis, value):
+    return bytes([PAD, PAD_AXES[axis]]) + struct.pack("<h", value)
+
+
+def pad_event(kind, control=0, value=0, which=None):
+    target = bytes([1]) if which is None else bytes([0]) + struct.pack("<i", which)
+    return bytes([PAD_EVENT, kind]) + target + bytes([control]) + struct.pack("<h", value)
+
+
 def drop(name, text=False):
     data = name.encode()
     return bytes([DROP, 1 if text else 0, len(data)]) + data
@@ -92,6 +115,15 @@ SEEDS = {
     "drops_and_close": header(4) + drop("/home/player/level.png") + drop("some text", text=True)
     + bytes([OTHER, 0]) + struct.pack("<ii", 3, -2) + bytes([OTHER, 1, 65]) + bytes([OTHER, 2, 5])
     + struct.pack("<ii", 1024, 768) + click(400, 300, which=3) + frames(2) + bytes([QUIT]) + frames(2),
+    # Played with the gamepad: the stick and the D-pad steer, A fires, Start
+    # opens the panel, the D-pad changes a slider, A applies; then events
+    # for controllers that are not there, and the pad taken away.
+    "gamepad": header(6) + stick("left_x", -20000) + pad("a") + frames(30) + stick("left_x", 0)
+    + pad("right") + frames(20) + pad("right", False) + pad("a", False) + frames(2) + pad_press("start")
+    + pad_press("up") + pad_press("up") + pad_press("right") + stick("left_y", 30000) + frames(1)
+    + stick("left_y", 0) + frames(1) + pad_press("down") + pad_press("a") + frames(5)
+    + pad_event(AXIS, 0, -32768, which=12345) + pad_event(ADDED, which=7) + pad_event(BUTTON_DOWN, 0, which=-1)
+    + pad_event(REMOVED) + frames(2) + pad("back") + frames(2),
     # Q held during play ends the game.
     "quit_key": header(5) + frames(10) + hold("q") + frames(2),
 }

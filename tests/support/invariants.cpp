@@ -56,6 +56,9 @@ std::string broken_invariant(const Game& game) {
     check.require(game.player_bullets.size() <= MAX_BULLETS, "player bullets bounded", game.player_bullets.size());
     check.require(game.enemy_bullets.size() <= MAX_BULLETS, "enemy bullets bounded", game.enemy_bullets.size());
     check.require(game.explosions.size() <= MAX_EXPLOSIONS, "explosions bounded", game.explosions.size());
+    const size_t controllers = game.gamepads.count();
+    check.require(static_cast<int>(controllers) <= SDL_NumJoysticks(), "no more controllers open than plugged in",
+                  controllers);
     for (const Bullet& bullet : game.player_bullets) {
         check.require(!bullet.is_enemy, "the player's bullets fly up", bullet.y);
     }
