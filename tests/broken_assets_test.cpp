@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -93,17 +92,6 @@ void break_asset(const WorkingDirectory& directory, const std::string& relative,
     }
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-bool starts_with(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
-
 // The lines a broken `asset` gives: its own warning, and for the font the
 // attempt without a file name, which gives none. Start-up also announces
 // the font when that one loads.
@@ -121,12 +109,11 @@ std::vector<std::string> expected_lines(const Asset& asset, bool loads, bool at_
     return lines;
 }
 
+// Exactly these lines, and the first one says why when the game gives its
+// own reason.
 void expect_lines(const std::string& output, const std::vector<std::string>& prefixes, const char* reason) {
+    expect_message_lines(output, prefixes);
     const std::vector<std::string> lines = lines_of(output);
-    ASSERT_EQ(lines.size(), prefixes.size()) << output;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        EXPECT_TRUE(starts_with(lines[i], prefixes[i])) << lines[i];
-    }
     if (reason != nullptr && !lines.empty()) {
         EXPECT_NE(lines[0].find(reason), std::string::npos) << lines[0];
     }

@@ -17,28 +17,6 @@ using namespace test_support;
 
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-bool starts_with(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
-
-// Checks that `output` is exactly these lines, each a message followed by
-// whatever error text the library gave.
-void expect_message_lines(const std::string& output, const std::vector<std::string>& prefixes) {
-    const std::vector<std::string> lines = lines_of(output);
-    ASSERT_EQ(lines.size(), prefixes.size()) << output;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        EXPECT_TRUE(starts_with(lines[i], prefixes[i])) << "line " << i << ": " << lines[i];
-    }
-    EXPECT_TRUE(output.empty() || output.back() == '\n');
-}
-
 // What a game holds when it begins, at start-up and after a restart alike.
 void expect_new_game(const Game& game) {
     EXPECT_EQ(game.player.x, 375.0f);

@@ -99,6 +99,26 @@ std::string CapturedOutput::text() {
     return text_;
 }
 
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool starts_with(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+void expect_message_lines(const std::string& output, const std::vector<std::string>& prefixes) {
+    const std::vector<std::string> lines = lines_of(output);
+    ASSERT_EQ(lines.size(), prefixes.size()) << output;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_TRUE(starts_with(lines[i], prefixes[i])) << "line " << i << ": " << lines[i];
+    }
+    EXPECT_TRUE(output.empty() || output.back() == '\n');
+}
+
 void hold_key(SDL_Scancode key, bool down) {
     int count = 0;
     Uint8* state = const_cast<Uint8*>(SDL_GetKeyboardState(&count));

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 #include <tuple>
 #include <utility>
 
@@ -65,6 +66,12 @@ private:
     std::FILE* file_ = nullptr;
     std::string text_;
 };
+
+// Console output: its lines, and a check that it is exactly these lines,
+// each a message followed by whatever error text the library gave.
+std::vector<std::string> lines_of(const std::string& text);
+bool starts_with(const std::string& text, const std::string& prefix);
+void expect_message_lines(const std::string& output, const std::vector<std::string>& prefixes);
 
 // Holds a key down (or lets it go) in the keyboard state that the game reads
 // with SDL_GetKeyboardState.
