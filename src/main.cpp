@@ -1,19 +1,4 @@
-// The entry point: read the options, seed the generator, play one game.
-#include <ctime>
-#include <iostream>
+// The desktop entry point: one game, played in a window until it ends.
+#include "play.h"
 
-#include "command_line.h"
-#include "game.h"
-#include "random.h"
-
-int main(int argc, char** argv) {
-    if (!parse_command_line(argc, argv, std::cout)) {
-        return 0;
-    }
-    seed_random(static_cast<unsigned int>(std::time(nullptr)));
-    {
-        Game game;
-        game.run();
-    }
-    return 0;
-}
+int main(int argc, char** argv) { return play(argc, argv); }
