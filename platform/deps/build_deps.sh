@@ -1,0 +1,214 @@
+#!/usr/bin/env bash
+# Builds the libraries the game links for a foreign target (the browser or
+# 64-bit Windows): SDL2, SDL2_image, SDL2_mixer and SDL2_ttf with zlib, libpng
+# and FreeType, all from Debian's own source packages, as static libraries in
+# one prefix.
+#
+#   platform/deps/build_deps.sh web|windows
+#
+# The last line printed is the prefix, to hand to CMake as
+# CMAKE_FIND_ROOT_PATH. A build is kept in the cache (outside the clone) under
+# a key made of the target, the source versions, this script, the target's
+# toolchain and the compiler, and is reused while none of them changes.
+#
+# The sources come through a private apt configuration with deb-src copies of
+# the machine's own Debian sources, so the system's configuration is left
+# alone. Where a suite lists a version that its mirror no longer serves (a
+# security update not yet mirrored, say), the next older one is taken.
+#
+# Environment: ZARKOVANE_DEPS_CACHE (default ~/.cache/zarkovane/deps).
+set -euo pipefail
+
+target=${1:-}
+here=$(cd "$(dirname "$0")" && pwd)
+repository=$(cd "$here/../.." && pwd)
+cache=${ZARKOVANE_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zarkovane/deps}
+jobs=$(nproc 2>/dev/null || echo 2)
+
+# Source packages, in build order.
+SOURCE_PACKAGES=(zlib libpng1.6 freetype libsdl2 libsdl2-image libsdl2-mixer libsdl2-ttf)
+
+case "$target" in
+    web)
+        toolchain_files=()
+        compiler_version=$(emcc --version | head -n 1)
+        ;;
+    windows)
+        toolchain_files=("$repository/platform/windows/mingw-w64-x86_64.cmake")
+        compiler_version=$(x86_64-w64-mingw32-g++-win32 --version | head -n 1)
+        ;;
+    *)
+        echo "usage: $0 web|windows" >&2
+        exit 2
+        ;;
+esac
+
+log() { echo "== deps($target): $*" >&2; }
+
+# --- the sources -------------------------------------------------------------------
+
+apt_dir=$cache/apt
+sources_dir=$cache/sources
+
+# deb-src twins of the machine's Debian entries, in both of apt's formats.
+write_source_entries() {
+    local parts=$apt_dir/etc/sources.list.d
+    rm -rf "$parts" && mkdir -p "$parts"
+    : > "$apt_dir/etc/sources.list"
+    local file
+    for file in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$file" ] || continue
+        # One stanza per paragraph; only those that fetch Debian's own archive.
+        awk -v RS= -v ORS='\n\n' '/URIs:[^\n]*debian/ && /Types:[^\n]*deb/ {
+                 sub(/Types:[^\n]*/, "Types: deb-src"); print }' "$file" > "$parts/$(basename "$file")"
+    done
+    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -f "$file" ] || continue
+        sed -n 's/^[[:space:]]*deb\([[:space:]].*debian.*\)$/deb-src\1/p' "$file" >> "$apt_dir/etc/sources.list"
+    done
+}
+
+private_apt() {
+    mkdir -p "$apt_dir"/{etc/preferences.d,lists/partial,cache/archives/partial}
+    cat > "$apt_dir/apt.conf" <<EOF
+Dir::Etc::SourceList "$apt_dir/etc/sources.list";
+Dir::Etc::SourceParts "$apt_dir/etc/sources.list.d";
+Dir::Etc::Preferences "$apt_dir/etc/preferences";
+Dir::Etc::PreferencesParts "$apt_dir/etc/preferences.d";
+Dir::State::Lists "$apt_dir/lists";
+Dir::State::Status "/var/lib/dpkg/status";
+Dir::Cache "$apt_dir/cache";
+APT::Sandbox::User "$(id -un)";
+EOF
+    write_source_entries
+    export APT_CONFIG=$apt_dir/apt.conf
+    log "reading Debian's source lists"
+    if ! apt-get update -qq >&2; then
+        # Lists fetched before still name the versions the cache was built from.
+        ls "$apt_dir"/lists/*Sources* >/dev/null 2>&1 || { log "cannot read the source lists"; exit 1; }
+        log "using the source lists fetched before"
+    fi
+}
+
+# The newest version of a source package that can be fetched; its .dsc lands
+# in $sources_dir. Prints the .dsc's name.
+fetch_source() {
+    local package=$1 version dsc
+    for version in $(apt-cache showsrc --only-source "$package" 2>/dev/null |
+                     sed -n 's/^Version: //p' | sort -u | sort -rV); do
+        dsc=${package}_${version#*:}.dsc
+        if [ -f "$sources_dir/$dsc" ] ||
+           (cd "$sources_dir" && apt-get source -qq --download-only "$package=$version" >/dev/null 2>&1); then
+            echo "$dsc"
+            return 0
+        fi
+        log "$package $version cannot be fetched, trying an older one"
+    done
+    log "no version of $package can be fetched"
+    return 1
+}
+
+mkdir -p "$cache" "$sources_dir"
+exec 9> "$cache/.lock"
+flock 9
+
+private_apt
+dscs=()
+for package in "${SOURCE_PACKAGES[@]}"; do
+    dscs+=("$(fetch_source "$package")")
+done
+
+key=$( { echo "$target"; printf '%s\n' "${dscs[@]}"; echo "$compiler_version";
+         cat "$0" "${toolchain_files[@]}"; } | sha256sum | cut -c1-16)
+prefix=$cache/$target-$key
+if [ -f "$prefix/.complete" ]; then
+    log "reusing $prefix"
+    echo "$prefix"
+    exit 0
+fi
+
+# Runs a step of a package's build with its output in the package's log,
+# showing the log's end when the step fails.
+logged() {
+    local package=$1
+    shift
+    "$@" >> "$work/$package.log" 2>&1 || { tail -n 40 "$work/$package.log" >&2; exit 1; }
+}
+
+work=$cache/work-$target
+rm -rf "$work" "$prefix"
+mkdir -p "$work" "$prefix"
+for dsc in "${dscs[@]}"; do
+    package=${dsc%%_*}
+    log "unpacking $dsc"
+    # apt checked the files against the archive's signed lists; dpkg-source
+    # checks them again, and its word on the signature, which needs Debian's
+    # keyring, goes to the log.
+    logged "$package" dpkg-source --no-copy -x "$sources_dir/$dsc" "$work/$package"
+    # Each library's licence goes with the prefix, for whatever ships it.
+    install -D -m 644 "$work/$package/debian/copyright" "$prefix/share/licenses/$package/copyright"
+done
+
+# --- the build ---------------------------------------------------------------------
+
+# zlib's own CMake build wants files that Debian's tarball leaves out, so it
+# is built with its configure script.
+case "$target" in
+    web)
+        cmake_configure() { emcmake cmake "$@"; }
+        zlib_configure() { emconfigure ./configure "$@"; }
+        zlib_make() { emmake make "$@"; }
+        ;;
+    windows)
+        cmake_configure() { cmake -DCMAKE_TOOLCHAIN_FILE="${toolchain_files[0]}" "$@"; }
+        zlib_configure() {
+            CHOST=x86_64-w64-mingw32 CC=x86_64-w64-mingw32-gcc-win32 AR=x86_64-w64-mingw32-ar \
+                RANLIB=x86_64-w64-mingw32-ranlib ./configure "$@"
+        }
+        zlib_make() { make "$@"; }
+        ;;
+esac
+
+build_zlib() {
+    log "building zlib"
+    cd "$work/zlib"
+    logged zlib zlib_configure --static --prefix="$prefix"
+    logged zlib zlib_make -j "$jobs" libz.a
+    logged zlib zlib_make install
+    cd "$repository"
+}
+
+# cmake_build <source package> [options]: configure, build and install.
+cmake_build() {
+    local package=$1
+    shift
+    log "building $package"
+    logged "$package" cmake_configure -S "$work/$package" -B "$work/$package/build-$target" -G "Unix Makefiles" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
+        -DCMAKE_PREFIX_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF "$@"
+    logged "$package" cmake --build "$work/$package/build-$target" -j "$jobs" --target install
+}
+
+build_zlib
+cmake_build libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF -DPNG_TESTS=OFF
+cmake_build freetype -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+cmake_build libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+cmake_build libsdl2-image -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
+    -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
+    -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF
+# WAV for the sounds; MP3 and Ogg through the decoders SDL2_mixer carries, so
+# that the mixer starts as it does on the desktop.
+cmake_build libsdl2-mixer -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
+    -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF \
+    -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_VORBIS=STB
+cmake_build libsdl2-ttf -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
+
+rm -rf "$work"
+touch "$prefix/.complete"
+# Builds for older sources or an older recipe are of no more use.
+for old in "$cache/$target"-*; do
+    [ "$old" = "$prefix" ] || rm -rf "$old"
+done
+log "built $prefix"
+echo "$prefix"

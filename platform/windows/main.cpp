@@ -1,0 +1,12 @@
+// The Windows entry point. SDL's main library supplies WinMain, so the game
+// is a windowed program that opens no console of its own, and calls this
+// with the arguments in UTF-8.
+#include <SDL.h>  // renames main, for SDL's WinMain to call
+
+#include "console.h"
+#include "play.h"
+
+int main(int argc, char* argv[]) {
+    attach_parent_console();
+    return play(argc, argv);
+}
