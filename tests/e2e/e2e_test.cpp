@@ -106,8 +106,9 @@ protected:
     ::testing::AssertionResult start_game(const std::vector<std::string>& arguments,
                                           const std::string& directory = REPOSITORY,
                                           const std::vector<std::string>& preload = {},
-                                          const std::vector<std::string>& environment = {}) {
-        game_ = std::make_unique<GameProcess>(x(), arguments, directory, preload, environment);
+                                          const std::vector<std::string>& environment = {},
+                                          int closed_descriptor = -1) {
+        game_ = std::make_unique<GameProcess>(x(), arguments, directory, preload, environment, closed_descriptor);
         if (!game_->started()) {
             return ::testing::AssertionFailure() << "could not start the game: " << game_->error();
         }
@@ -354,6 +355,40 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(QuitCase{"QKey", [](XSession& session, Window) { session.key_down("q"); }},
                       QuitCase{"CloseButton", [](XSession& session, Window window) { session.request_close(window); }}),
     [](const ::testing::TestParamInfo<QuitCase>& param_info) { return std::string(param_info.param.name); });
+
+// ------------------------------------------------------------------ closed streams
+
+struct ClosedStreamCase {
+    const char* name;
+    int descriptor;
+};
+
+void PrintTo(const ClosedStreamCase& closed, std::ostream* out) { *out << closed.name; }
+
+class ClosedStream : public ZarkovaneE2E, public ::testing::WithParamInterface<ClosedStreamCase> {};
+
+// Started with one of its standard streams closed, as some launchers start
+// programs, the game finds /dev/null there, so that nothing it opens (the X
+// connection first of all) takes the descriptor, and plays and quits as ever.
+TEST_P(ClosedStream, TheGameFindsDevNullThereAndPlaysAsEver) {
+    const int closed = GetParam().descriptor;
+    ASSERT_TRUE(start_game({}, REPOSITORY, {}, {}, closed));
+    const std::string link = "/proc/" + std::to_string(game_->pid()) + "/fd/" + std::to_string(closed);
+    std::error_code error;
+    EXPECT_EQ(std::filesystem::read_symlink(link, error).string(), "/dev/null") << error.message();
+
+    ASSERT_TRUE(wait_for("GET READY!", [&](const Image& image) { return shows_get_ready(image); }));
+    ASSERT_TRUE(steer_ship("Left", "the ship moved left", [](int middle) { return middle <= 300; }));
+    ASSERT_TRUE(wait_for("Score: 0 and Lives: 3", [&](const Image& image) { return shows_score_line(image, 0, 3); }));
+    EXPECT_TRUE(quits_with_q());
+    EXPECT_EQ(game_->standard_output(), closed == 1 ? "" : "Successfully loaded assets/fonts/arial.ttf\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartedWithout, ClosedStream,
+    ::testing::Values(ClosedStreamCase{"StandardInput", 0}, ClosedStreamCase{"StandardOutput", 1},
+                      ClosedStreamCase{"StandardError", 2}),
+    [](const ::testing::TestParamInfo<ClosedStreamCase>& param_info) { return std::string(param_info.param.name); });
 
 // ------------------------------------------------------------------ intro and play
 

@@ -89,10 +89,11 @@ void die_with_parent(pid_t parent) {
 }
 
 // Starts `argv[0]` (searched in PATH) with stdout and stderr into `log_path`.
-// `keep_fd`, if not -1, stays open in the child.
+// `keep_fd`, if not -1, stays open in the child; `closed_fd`, if not -1, is
+// closed in it.
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
             const std::string& working_directory, const std::string& stdout_path, const std::string& stderr_path,
-            int keep_fd, std::string& why) {
+            int keep_fd, std::string& why, int closed_fd = -1) {
     CStrings c_argv(argv);
     CStrings c_env(env);
     const int out = open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -119,6 +120,9 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
         dup2(err, STDERR_FILENO);
         if (keep_fd >= 0) {
             fcntl(keep_fd, F_SETFD, 0);
+        }
+        if (closed_fd >= 0) {
+            close(closed_fd);
         }
         // execvpe searches PATH with the child's own environment.
         execvpe(c_argv.get()[0], c_argv.get(), c_env.get());
@@ -628,7 +632,7 @@ void XSession::request_close(Window window) {
 
 GameProcess::GameProcess(const XSession& session, const std::vector<std::string>& arguments,
                          const std::string& working_directory, const std::vector<std::string>& preload,
-                         const std::vector<std::string>& environment) {
+                         const std::vector<std::string>& environment, int closed_descriptor) {
     if (output_dir_.path().empty()) {
         error_ = "cannot create a temporary directory";
         return;
@@ -671,7 +675,7 @@ GameProcess::GameProcess(const XSession& session, const std::vector<std::string>
     const std::vector<std::string> env =
         environment_with(overrides, {"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_VIDEO_X11_VISUALID"});
     pid_ = spawn(argv, env, working_directory, output_dir_.path() + "/stdout.txt",
-                 output_dir_.path() + "/stderr.txt", -1, error_);
+                 output_dir_.path() + "/stderr.txt", -1, error_, closed_descriptor);
 }
 
 GameProcess::~GameProcess() {

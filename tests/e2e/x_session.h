@@ -137,19 +137,20 @@ private:
 // The real `zarkovane` executable, started as a player starts it: with its
 // options, from a working directory, on the session's display. Standard output
 // and standard error go to files that the test reads. A test may preload
-// libraries of its own into it and add "NAME=value" settings to its
-// environment.
+// libraries of its own into it, add "NAME=value" settings to its environment
+// and start it with one of its standard descriptors (0, 1 or 2) closed.
 class GameProcess {
 public:
     GameProcess(const XSession& session, const std::vector<std::string>& arguments,
                 const std::string& working_directory, const std::vector<std::string>& preload = {},
-                const std::vector<std::string>& environment = {});
+                const std::vector<std::string>& environment = {}, int closed_descriptor = -1);
     // Kills the game if it still runs and reaps it.
     ~GameProcess();
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;
 
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     const std::string& error() const { return error_; }
     bool running();
     // The exit status once the process has ended by itself within `bound`; a
