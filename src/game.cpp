@@ -2,6 +2,7 @@
 #include "game.h"
 
 #include "asset_files.h"
+#include "display_check.h"
 
 #include <iostream>
 #include <ostream>
@@ -35,7 +36,7 @@ TTF_Font* open_font_or_fallback(int points) {
 Settings::Settings() : fullscreen(FULLSCREEN_MODE) {}
 
 Game::Game() {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0 || !found_a_display()) {
         report(std::cerr, "Failed to initialize SDL: ");
         running = false;
         return;
