@@ -3,6 +3,7 @@
 
 #include "asset_files.h"
 #include "display_check.h"
+#include "input/controls.h"
 
 #include <iostream>
 #include <ostream>
@@ -35,7 +36,7 @@ TTF_Font* open_font_or_fallback(int points) {
 // The fullscreen choice starts as the command line left it.
 Settings::Settings() : fullscreen(FULLSCREEN_MODE) {}
 
-Game::Game() {
+Game::Game() : pad_quit(PAD_QUIT_HOLD_PASSES) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0 || !found_a_display()) {
         report(std::cerr, "Failed to initialize SDL: ");
         running = false;
@@ -170,8 +171,11 @@ void Game::run() {
 }
 
 // The panel pauses the simulation and the held R and Q, never the drawing.
+// Back's hold is counted in every pass, so that, like Q, a Back held through
+// the panel quits as soon as it closes.
 void Game::run_frame() {
     handle_events();
+    const bool pad_quits = pad_quit.held_through(gamepads.holds(SDLK_q));
     if (!settings.show_settings) {
         update();
     }
@@ -181,7 +185,7 @@ void Game::run_frame() {
         if (keys[SDL_SCANCODE_R] && lives <= 0) {
             restart();
         }
-        if (keys[SDL_SCANCODE_Q] || gamepads.holds(SDLK_q)) {
+        if (keys[SDL_SCANCODE_Q] || pad_quits) {
             running = false;
         }
     }
