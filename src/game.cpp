@@ -4,6 +4,7 @@
 #include "asset_files.h"
 #include "display_check.h"
 #include "input/controls.h"
+#include "window_icon.h"
 
 #include <iostream>
 #include <ostream>
@@ -77,7 +78,9 @@ Game::Game() : pad_quit(PAD_QUIT_HOLD_PASSES) {
     open_large_font(true);
     small_font = open_font_or_fallback(SMALL_FONT_POINTS);
 
-    // Last, and silent: a game without controller support plays as before.
+    // Last, and silent: a game without its window icon or controller support
+    // plays as before.
+    show_window_icon(window);
     gamepads.start();
 }
 

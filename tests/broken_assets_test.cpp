@@ -64,7 +64,7 @@ const Kind kinds[] = {
 
 struct Asset {
     const char* path;
-    const char* warning;  // the first line the broken file gives
+    const char* warning;  // the first line the broken file gives; none for the icon
     // Its library reads what there is of a file cut short: the first half of
     // a sound, the glyphs in the first half of a font. A PNG cut short does
     // not decode.
@@ -77,6 +77,8 @@ const Asset assets[] = {
     {PLAYER_EXPLOSION_WAV, "Warning: Could not load player explosion sound: ", true},
     {BACKGROUND_PNG, "Warning: Could not load background image: ", false},
     {FONT_TTF, "Warning: Could not load assets/fonts/arial.ttf: ", true},
+    // Without its icon the window keeps the desktop's, and nothing is said.
+    {"assets/images/icon.png", nullptr, false},
 };
 
 std::string read_file(const fs::path& path) {
@@ -134,7 +136,7 @@ void break_asset(const WorkingDirectory& directory, const std::string& relative,
 std::vector<std::string> expected_lines(const Asset& asset, bool loads, bool at_start_up) {
     const bool is_font = asset.path == std::string(FONT_TTF);
     std::vector<std::string> lines;
-    if (!loads) {
+    if (!loads && asset.warning != nullptr) {
         lines.push_back(asset.warning);
     }
     if (!loads && is_font) {
@@ -192,19 +194,21 @@ TEST(BrokenAssetsTest, EachBrokenFileGivesOnlyItsOwnWarningAndTheGamePlaysOn) {
             break_asset(directory, asset.path, kind.breakage);
             const Watchdog watchdog(30);
             const bool loads = kind.loads || (kind.breakage == Breakage::cut_in_half && asset.half_loads);
+            // A silent asset gives no reason either.
+            const char* reason = asset.warning != nullptr ? kind.reason : nullptr;
 
             CapturedOutput start_up(1);
             Game game;
             const std::string start_up_lines = start_up.text();
             ASSERT_TRUE(game.running);
-            expect_lines(start_up_lines, expected_lines(asset, loads, true), kind.reason);
+            expect_lines(start_up_lines, expected_lines(asset, loads, true), reason);
             expect_only_missing(game, asset, loads);
             play_a_little(game);
 
             CapturedOutput restart(1);
             game.restart();
             const std::string restart_lines = restart.text();
-            expect_lines(restart_lines, expected_lines(asset, loads, false), kind.reason);
+            expect_lines(restart_lines, expected_lines(asset, loads, false), reason);
             expect_only_missing(game, asset, loads);
             play_a_little(game);
         }

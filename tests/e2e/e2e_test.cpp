@@ -356,6 +356,39 @@ INSTANTIATE_TEST_SUITE_P(
                       QuitCase{"CloseButton", [](XSession& session, Window window) { session.request_close(window); }}),
     [](const ::testing::TestParamInfo<QuitCase>& param_info) { return std::string(param_info.param.name); });
 
+// ------------------------------------------------------------------ the window's icon
+
+// The window manager gets the game's own icon, exactly the picture of
+// assets/images/icon.png.
+TEST_F(ZarkovaneE2E, TheWindowShowsTheGamesIcon) {
+    ASSERT_TRUE(start_game({}));
+    ASSERT_TRUE(wait_for("GET READY!", [&](const Image& image) { return shows_get_ready(image); }));
+    const std::optional<Icon> icon = x().net_wm_icon(window_);
+    ASSERT_TRUE(icon.has_value()) << "the window has no _NET_WM_ICON";
+
+    SDL_Surface* loaded = IMG_Load((REPOSITORY + "/assets/images/icon.png").c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* picture = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(picture, nullptr) << SDL_GetError();
+    ASSERT_EQ(icon->width, picture->w);
+    ASSERT_EQ(icon->height, picture->h);
+    int differing = 0;
+    int opaque = 0;
+    for (int y = 0; y < picture->h; ++y) {
+        for (int x = 0; x < picture->w; ++x) {
+            const Uint32 expected = static_cast<const Uint32*>(picture->pixels)[y * picture->pitch / 4 + x];
+            const std::uint32_t shown = icon->argb[static_cast<size_t>(y * picture->w + x)];
+            differing += shown != expected ? 1 : 0;
+            opaque += shown >> 24 == 0xFF ? 1 : 0;
+        }
+    }
+    SDL_FreeSurface(picture);
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(opaque, icon->width * icon->height / 2) << "a picture, not an empty square";
+    EXPECT_TRUE(quits_with_q());
+}
+
 // ------------------------------------------------------------------ closed streams
 
 struct ClosedStreamCase {

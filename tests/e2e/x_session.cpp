@@ -509,6 +509,33 @@ std::vector<std::string> XSession::net_wm_state(Window window) {
     return names;
 }
 
+std::optional<Icon> XSession::net_wm_icon(Window window) {
+    const Atom icon_atom = XInternAtom(display_, "_NET_WM_ICON", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    last_x_error = 0;
+    std::optional<Icon> icon;
+    // Format 32 comes as longs: width, height, then one pixel per long.
+    if (XGetWindowProperty(display_, window, icon_atom, 0, 1L << 20, False, XA_CARDINAL, &type, &format, &count,
+                           &remaining, &data) == Success &&
+        data != nullptr && format == 32 && count >= 2 && last_x_error == 0) {
+        const auto* words = reinterpret_cast<const unsigned long*>(data);
+        const unsigned long pixels = words[0] * words[1];
+        if (words[0] > 0 && words[1] > 0 && pixels <= count - 2) {
+            icon = Icon{static_cast<int>(words[0]), static_cast<int>(words[1]), {}};
+            for (unsigned long i = 0; i < pixels; ++i) {
+                icon->argb.push_back(static_cast<std::uint32_t>(words[2 + i]));
+            }
+        }
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return icon;
+}
+
 std::optional<Image> XSession::capture(Window window) {
     const std::optional<Geometry> area = geometry(window);
     if (!area || area->width <= 0 || area->height <= 0) {

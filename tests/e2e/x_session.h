@@ -55,6 +55,14 @@ private:
     std::vector<std::uint32_t> pixels_;
 };
 
+// A window's icon as the window manager reads it: 0xAARRGGBB words, row by
+// row, straight alpha.
+struct Icon {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> argb;
+};
+
 struct Geometry {
     int x = 0;  // position of the window's top-left pixel on the screen
     int y = 0;
@@ -97,6 +105,8 @@ public:
     std::optional<Window> find_window(const std::string& title);
     std::optional<Geometry> geometry(Window window);
     std::vector<std::string> net_wm_state(Window window);
+    // The first icon of the window's _NET_WM_ICON, if it has one.
+    std::optional<Icon> net_wm_icon(Window window);
     // The window's contents as shown on the screen; nothing if the window
     // cannot be read (it has just been unmapped, for example).
     std::optional<Image> capture(Window window);
