@@ -428,6 +428,40 @@ TEST_F(StartupTest, ExtremeSizesStayDefinedThroughEveryLayout) {
     EXPECT_EQ(game.lives, 3);
 }
 
+// Sizes the command line lets through unchecked leave nothing to scale the
+// frame to: the game draws unscaled, as it always did, and says nothing.
+TEST_F(StartupTest, SizesOfZeroOrLessAreDrawnUnscaledWithoutAWord) {
+    WorkingDirectory directory;
+    const int sizes[][2] = {{0, 600}, {800, 0}, {0, 0}, {-5, 600}, {800, -5}, {-800, -600}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size[0]) + " x " + std::to_string(size[1]));
+        SCREEN_WIDTH = size[0];
+        SCREEN_HEIGHT = size[1];
+        CapturedOutput out(1);
+        CapturedOutput err(2);
+        {
+            Game game;
+            if (game.running) {
+                int width = -1, height = -1;
+                SDL_RenderGetLogicalSize(game.renderer, &width, &height);
+                EXPECT_EQ(width, 0);
+                EXPECT_EQ(height, 0);
+                game.lives = 0;
+                push_click(5, 5);
+                game.handle_events();
+                game.update();
+                game.draw();
+            }
+        }
+        const std::vector<std::string> lines = lines_of(out.text());
+        const std::string errors = err.text();
+        EXPECT_TRUE(lines.empty() || (lines.size() == 1 && lines[0] == "Successfully loaded assets/fonts/arial.ttf"))
+            << lines.size() << " lines";
+        // A window the driver refuses is the one failure there may be.
+        EXPECT_TRUE(errors.empty() || starts_with(errors, "Failed to create window: ")) << errors;
+    }
+}
+
 TEST_F(StartupTest, RendererFailureDestroysTheWindowOnceAndStops) {
     WorkingDirectory directory;
     // No driver of that name, and none of the others is accelerated here.
