@@ -485,55 +485,49 @@ std::optional<Geometry> XSession::geometry(Window window) {
 
 std::vector<std::string> XSession::net_wm_state(Window window) {
     std::vector<std::string> names;
-    const Atom state = XInternAtom(display_, "_NET_WM_STATE", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    last_x_error = 0;
-    if (XGetWindowProperty(display_, window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &remaining,
-                           &data) == Success &&
-        data != nullptr && format == 32) {
-        const auto* atoms = reinterpret_cast<const Atom*>(data);
-        for (unsigned long i = 0; i < count; ++i) {
-            char* name = XGetAtomName(display_, atoms[i]);
-            if (name != nullptr) {
-                names.emplace_back(name);
-                XFree(name);
-            }
+    for (const unsigned long atom : property_items(window, "_NET_WM_STATE", XA_ATOM, 64)) {
+        char* name = XGetAtomName(display_, atom);
+        if (name != nullptr) {
+            names.emplace_back(name);
+            XFree(name);
         }
-    }
-    if (data != nullptr) {
-        XFree(data);
     }
     return names;
 }
 
+// Width, height, then one 0xAARRGGBB pixel per item; only the first icon is
+// read.
 std::optional<Icon> XSession::net_wm_icon(Window window) {
-    const Atom icon_atom = XInternAtom(display_, "_NET_WM_ICON", False);
-    Atom type = None;
+    const std::vector<unsigned long> items = property_items(window, "_NET_WM_ICON", XA_CARDINAL, 1L << 20);
+    if (items.size() < 2 || items[0] == 0 || items[1] == 0 || items[0] * items[1] > items.size() - 2) {
+        return std::nullopt;
+    }
+    Icon icon{static_cast<int>(items[0]), static_cast<int>(items[1]), {}};
+    for (size_t i = 2; i < 2 + items[0] * items[1]; ++i) {
+        icon.argb.push_back(static_cast<std::uint32_t>(items[i]));
+    }
+    return icon;
+}
+
+std::vector<unsigned long> XSession::property_items(Window window, const char* name, Atom type, long max_items) {
+    const Atom property = XInternAtom(display_, name, False);
+    Atom actual_type = None;
     int format = 0;
     unsigned long count = 0, remaining = 0;
     unsigned char* data = nullptr;
     last_x_error = 0;
-    std::optional<Icon> icon;
-    // Format 32 comes as longs: width, height, then one pixel per long.
-    if (XGetWindowProperty(display_, window, icon_atom, 0, 1L << 20, False, XA_CARDINAL, &type, &format, &count,
+    std::vector<unsigned long> items;
+    // Xlib hands 32-bit items over as longs.
+    if (XGetWindowProperty(display_, window, property, 0, max_items, False, type, &actual_type, &format, &count,
                            &remaining, &data) == Success &&
-        data != nullptr && format == 32 && count >= 2 && last_x_error == 0) {
+        data != nullptr && format == 32 && last_x_error == 0) {
         const auto* words = reinterpret_cast<const unsigned long*>(data);
-        const unsigned long pixels = words[0] * words[1];
-        if (words[0] > 0 && words[1] > 0 && pixels <= count - 2) {
-            icon = Icon{static_cast<int>(words[0]), static_cast<int>(words[1]), {}};
-            for (unsigned long i = 0; i < pixels; ++i) {
-                icon->argb.push_back(static_cast<std::uint32_t>(words[2 + i]));
-            }
-        }
+        items.assign(words, words + count);
     }
     if (data != nullptr) {
         XFree(data);
     }
-    return icon;
+    return items;
 }
 
 std::optional<Image> XSession::capture(Window window) {

@@ -133,6 +133,9 @@ private:
     void stop_window_manager();
     void stop_server();
     unsigned int keycode(const std::string& key_name);
+    // The 32-bit items of the window's property `name` of `type`, at most
+    // `max_items`; none when it has no such property.
+    std::vector<unsigned long> property_items(Window window, const char* name, Atom type, long max_items);
 
     std::string error_;
     std::string display_name_;
