@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game.h"
+#include "window_fit.h"
 
 namespace {
 constexpr double PI = 3.14159265358979323846;
@@ -26,6 +27,7 @@ void draw_ring(SDL_Renderer* renderer, float cx, float cy, int radius, int step_
 }  // namespace
 
 void Game::draw() {
+    clear_bars(renderer);
     if (background_texture != nullptr) {
         SDL_RenderCopy(renderer, background_texture, nullptr, nullptr);
     } else {

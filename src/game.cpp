@@ -2,6 +2,10 @@
 #include "game.h"
 
 #include "asset_files.h"
+#include "display_check.h"
+#include "input/controls.h"
+#include "window_fit.h"
+#include "window_icon.h"
 
 #include <iostream>
 #include <ostream>
@@ -34,8 +38,8 @@ TTF_Font* open_font_or_fallback(int points) {
 // The fullscreen choice starts as the command line left it.
 Settings::Settings() : fullscreen(FULLSCREEN_MODE) {}
 
-Game::Game() {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0) {
+Game::Game() : pad_quit(PAD_QUIT_HOLD_PASSES) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0 || !found_a_display()) {
         report(std::cerr, "Failed to initialize SDL: ");
         running = false;
         return;
@@ -61,6 +65,7 @@ Game::Game() {
     }
 
     clear_color = std::make_unique<SDL_Color>(BLACK);
+    fit_frame_to_window(renderer);
 
     const int wanted_decoders = MIX_INIT_MP3 | MIX_INIT_OGG;
     if ((Mix_Init(wanted_decoders) & wanted_decoders) != wanted_decoders) {
@@ -75,7 +80,9 @@ Game::Game() {
     open_large_font(true);
     small_font = open_font_or_fallback(SMALL_FONT_POINTS);
 
-    // Last, and silent: a game without controller support plays as before.
+    // Last, and silent: a game without its window icon or controller support
+    // plays as before.
+    show_window_icon(window);
     gamepads.start();
 }
 
@@ -169,8 +176,11 @@ void Game::run() {
 }
 
 // The panel pauses the simulation and the held R and Q, never the drawing.
+// Back's hold is counted in every pass, so that, like Q, a Back held through
+// the panel quits as soon as it closes.
 void Game::run_frame() {
     handle_events();
+    const bool pad_quits = pad_quit.held_through(gamepads.holds(SDLK_q));
     if (!settings.show_settings) {
         update();
     }
@@ -180,7 +190,7 @@ void Game::run_frame() {
         if (keys[SDL_SCANCODE_R] && lives <= 0) {
             restart();
         }
-        if (keys[SDL_SCANCODE_Q] || gamepads.holds(SDLK_q)) {
+        if (keys[SDL_SCANCODE_Q] || pad_quits) {
             running = false;
         }
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "input/gamepads.h"
+#include "input/long_press.h"
 
 // Process-wide values, written by the command line before the Game exists.
 extern int SCREEN_WIDTH;
@@ -164,6 +165,7 @@ public:
     int shoot_cooldown = 0;
     Settings settings;
     Gamepads gamepads;  // controllers plugged in, if any: the keyboard needs none
+    LongPress pad_quit;  // Back, held long enough to quit
 
     Game();
     ~Game();

@@ -21,9 +21,10 @@ float random_spread(float half_range) {
     return static_cast<float>(random_draw()) / static_cast<float>(RANDOM_MAX) * (2.0f * half_range) - half_range;
 }
 
-// A scattered enemy out of sight whose straight flight only takes it further
-// away. The margin covers the drawn sprite: the wobble shifts it sideways and
-// the spin swings its corners out by up to half a diagonal.
+// A scattered enemy out of sight: beyond every edge by more than the drawn
+// sprite can reach. The margin covers the wobble, which shifts the sprite
+// sideways, and the spin, which swings its corners out by up to half a
+// diagonal.
 bool has_departed(const Enemy& enemy) {
     if (!enemy.exploding) {
         return false;
@@ -34,10 +35,8 @@ bool has_departed(const Enemy& enemy) {
     const float right = enemy.x + static_cast<float>(enemy.width) + margin;
     const float top = enemy.y - margin;
     const float bottom = enemy.y + static_cast<float>(enemy.height) + margin;
-    return (right < 0.0f && enemy.speed_x <= 0.0f) ||
-           (left > static_cast<float>(SCREEN_WIDTH) && enemy.speed_x >= 0.0f) ||
-           (bottom < 0.0f && enemy.speed_y <= 0.0f) ||
-           (top > static_cast<float>(SCREEN_HEIGHT) && enemy.speed_y >= 0.0f);
+    return right < 0.0f || left > static_cast<float>(SCREEN_WIDTH) || bottom < 0.0f ||
+           top > static_cast<float>(SCREEN_HEIGHT);
 }
 
 void play(Mix_Chunk* sound) {
@@ -182,9 +181,10 @@ void Game::scatter_enemies() {
 }
 
 // A game won back by a last shot plays on among the enemies its loss
-// scattered. Those that have flown out of sight, beyond where their wobble
-// and spin could still show them, and keep flying away are gone for good:
-// they leave their list, so the formation can empty and bring the next wave.
+// scattered. Those out of sight are gone for good, whichever way they fly:
+// a slow one drifting back would take minutes to show again, while the
+// formation it still belongs to steps it further down at every edge. They
+// leave their list, so the formation can empty and bring the next wave.
 // While the game is lost they stay, so the game-over screen looks as it did.
 void Game::drop_departed_enemies() {
     for (std::vector<Enemy>* list : {&enemies, &incoming_enemies}) {

@@ -371,6 +371,21 @@ TEST(IconFileTest, CommittedIconsAreWhatTheGeneratorWrites) {
         << asset_tools::ICON_SVG_RELATIVE_PATH << " is stale: regenerate the assets";
 }
 
+// The window's icon, among the game's assets, is the same picture at its own
+// size.
+TEST(IconFileTest, CommittedWindowIconIsWhatTheGeneratorWrites) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty()) << "no temporary directory";
+    std::string error;
+    ASSERT_TRUE(asset_tools::write_window_icon(dir.path().string(), error)) << error;
+    const SurfacePtr generated = load_rgba(dir.path() / asset_tools::WINDOW_ICON_RELATIVE_PATH);
+    ASSERT_TRUE(generated) << SDL_GetError();
+    const SurfacePtr committed = load_rgba(COMMITTED_ASSETS / asset_tools::WINDOW_ICON_RELATIVE_PATH);
+    ASSERT_TRUE(committed) << asset_tools::WINDOW_ICON_RELATIVE_PATH << ": " << SDL_GetError();
+    EXPECT_EQ(committed->w, asset_tools::WINDOW_ICON_SIZE);
+    expect_same_pixels(committed.get(), generated.get(), asset_tools::WINDOW_ICON_RELATIVE_PATH);
+}
+
 // A desktop that draws the SVG must show the picture of the PNGs.
 TEST(IconFileTest, ScalableIconDrawsThePictureOfThePngs) {
     const std::string svg = read_text(COMMITTED_ICONS / asset_tools::ICON_SVG_RELATIVE_PATH);

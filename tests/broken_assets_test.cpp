@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "asset_files.h"
 #include "game.h"
 #include "harness.h"
 #include "random.h"
@@ -19,29 +20,51 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Breakage { missing, empty, cut_in_half, random_bytes, directory, link_loop, link_to_dev_zero, named_pipe };
+enum class Breakage {
+    missing,
+    empty,
+    cut_in_half,
+    random_bytes,
+    directory,
+    link_loop,
+    link_to_dev_zero,
+    named_pipe,
+    link_to_pagemap,
+    huge_sparse,
+    padded_to_the_bound,
+    padded_past_the_bound,
+};
 
 struct Kind {
     Breakage breakage;
     const char* name;
     // The reason given in the warning, when the game gives its own.
     const char* reason;
+    // The file still holds the whole asset, and loads.
+    bool loads;
 };
 
 const Kind kinds[] = {
-    {Breakage::missing, "missing", nullptr},
-    {Breakage::empty, "empty", nullptr},
-    {Breakage::cut_in_half, "cut in half", nullptr},
-    {Breakage::random_bytes, "random bytes", nullptr},
-    {Breakage::directory, "a directory", "not a regular file"},
-    {Breakage::link_loop, "a symbolic-link loop", nullptr},
-    {Breakage::link_to_dev_zero, "a link to /dev/zero", "not a regular file"},
-    {Breakage::named_pipe, "a named pipe", "not a regular file"},
+    {Breakage::missing, "missing", nullptr, false},
+    {Breakage::empty, "empty", nullptr, false},
+    {Breakage::cut_in_half, "cut in half", nullptr, false},
+    {Breakage::random_bytes, "random bytes", nullptr, false},
+    {Breakage::directory, "a directory", "not a regular file", false},
+    {Breakage::link_loop, "a symbolic-link loop", nullptr, false},
+    {Breakage::link_to_dev_zero, "a link to /dev/zero", "not a regular file", false},
+    {Breakage::named_pipe, "a named pipe", "not a regular file", false},
+    // A regular file that reports no size and never ends.
+    {Breakage::link_to_pagemap, "a link to /proc/self/pagemap", "larger than 64 MB", false},
+    {Breakage::huge_sparse, "a 64 GB sparse file", "larger than 64 MB", false},
+    // The asset followed by zeros, up to the last byte the game reads, and
+    // one byte beyond it.
+    {Breakage::padded_to_the_bound, "padded to exactly 64 MB", nullptr, true},
+    {Breakage::padded_past_the_bound, "padded to 64 MB and one byte", "larger than 64 MB", false},
 };
 
 struct Asset {
     const char* path;
-    const char* warning;  // the first line the broken file gives
+    const char* warning;  // the first line the broken file gives; none for the icon
     // Its library reads what there is of a file cut short: the first half of
     // a sound, the glyphs in the first half of a font. A PNG cut short does
     // not decode.
@@ -54,6 +77,8 @@ const Asset assets[] = {
     {PLAYER_EXPLOSION_WAV, "Warning: Could not load player explosion sound: ", true},
     {BACKGROUND_PNG, "Warning: Could not load background image: ", false},
     {FONT_TTF, "Warning: Could not load assets/fonts/arial.ttf: ", true},
+    // Without its icon the window keeps the desktop's, and nothing is said.
+    {"assets/images/icon.png", nullptr, false},
 };
 
 std::string read_file(const fs::path& path) {
@@ -89,6 +114,19 @@ void break_asset(const WorkingDirectory& directory, const std::string& relative,
         case Breakage::named_pipe:
             ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
             break;
+        case Breakage::link_to_pagemap:
+            fs::create_symlink("/proc/self/pagemap", path);
+            break;
+        case Breakage::huge_sparse:
+            directory.write(relative, original);
+            fs::resize_file(path, std::uintmax_t{64} << 30);
+            break;
+        case Breakage::padded_to_the_bound:
+        case Breakage::padded_past_the_bound:
+            directory.write(relative, original);
+            fs::resize_file(path, static_cast<std::uintmax_t>(MAX_ASSET_BYTES) +
+                                      (breakage == Breakage::padded_past_the_bound ? 1 : 0));
+            break;
     }
 }
 
@@ -98,7 +136,7 @@ void break_asset(const WorkingDirectory& directory, const std::string& relative,
 std::vector<std::string> expected_lines(const Asset& asset, bool loads, bool at_start_up) {
     const bool is_font = asset.path == std::string(FONT_TTF);
     std::vector<std::string> lines;
-    if (!loads) {
+    if (!loads && asset.warning != nullptr) {
         lines.push_back(asset.warning);
     }
     if (!loads && is_font) {
@@ -155,20 +193,22 @@ TEST(BrokenAssetsTest, EachBrokenFileGivesOnlyItsOwnWarningAndTheGamePlaysOn) {
             WorkingDirectory directory;
             break_asset(directory, asset.path, kind.breakage);
             const Watchdog watchdog(30);
-            const bool loads = kind.breakage == Breakage::cut_in_half && asset.half_loads;
+            const bool loads = kind.loads || (kind.breakage == Breakage::cut_in_half && asset.half_loads);
+            // A silent asset gives no reason either.
+            const char* reason = asset.warning != nullptr ? kind.reason : nullptr;
 
             CapturedOutput start_up(1);
             Game game;
             const std::string start_up_lines = start_up.text();
             ASSERT_TRUE(game.running);
-            expect_lines(start_up_lines, expected_lines(asset, loads, true), kind.reason);
+            expect_lines(start_up_lines, expected_lines(asset, loads, true), reason);
             expect_only_missing(game, asset, loads);
             play_a_little(game);
 
             CapturedOutput restart(1);
             game.restart();
             const std::string restart_lines = restart.text();
-            expect_lines(restart_lines, expected_lines(asset, loads, false), kind.reason);
+            expect_lines(restart_lines, expected_lines(asset, loads, false), reason);
             expect_only_missing(game, asset, loads);
             play_a_little(game);
         }

@@ -187,8 +187,8 @@ TEST(GamepadStartupTest, AControllerChangesNothingOnTheConsole) {
             ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
             pad = std::make_unique<VirtualPad>();
             ASSERT_TRUE(pad->plugged_in());
-            pad->press(SDL_CONTROLLER_BUTTON_BACK);  // quits after the first pass, as Q does
-            close_window_after(*pad, 50);
+            pad->press(SDL_CONTROLLER_BUTTON_BACK);  // quits once held for a second's passes
+            close_window_after(*pad, PAD_QUIT_HOLD_PASSES + 50);
         }
         CapturedOutput out(1);
         CapturedOutput err(2);
@@ -197,7 +197,7 @@ TEST(GamepadStartupTest, AControllerChangesNothingOnTheConsole) {
             hold_key(SDL_SCANCODE_Q);
         }
         game->run();
-        EXPECT_EQ(game->intro_timer, 1) << "one pass of the loop";
+        EXPECT_EQ(game->intro_timer, c.pad ? PAD_QUIT_HOLD_PASSES : 1) << "passes of the loop";
         if (c.pad) {
             EXPECT_NE(SDL_GameControllerFromInstanceID(pad->id()), nullptr) << "opened in the first pass";
         }
@@ -556,28 +556,55 @@ TEST_F(GamepadTest, FireHeldOnTheKeyboardOrAPadKeepsFiring) {
     }
 }
 
-TEST_F(GamepadTest, BackHeldQuitsOnlyWhileThePanelIsClosed) {
+// Back quits only once held for a second, counted as 60 passes of the main
+// loop in a row: shorter presses do nothing, and each starts the count anew.
+// Q on the keyboard still quits in the pass it is held.
+TEST_F(GamepadTest, BackQuitsOnlyOnceHeldForASecond) {
     VirtualPad& pad = plug_in_and_open();
-    pad.press(SDL_CONTROLLER_BUTTON_BACK);
+    play();
+    // Passes of the main loop with Back down (or up), while the game runs.
+    auto passes = [&](int count, bool back_down) {
+        game->running = true;
+        pad.set_button(SDL_CONTROLLER_BUTTON_BACK, back_down);
+        for (int i = 0; i < count && game->running; ++i) {
+            game->run_frame();
+        }
+    };
+    ASSERT_EQ(PAD_QUIT_HOLD_PASSES, 60);
 
-    // The panel open: the loop goes on until the window is closed, which the
-    // pad's clock asks for after some passes.
+    // Taps, and a press one pass short of the second, with Back let go
+    // between them: the game plays on.
+    for (const int held : {1, 2, 30, 59}) {
+        passes(held, true);
+        passes(1, false);
+        EXPECT_TRUE(game->running) << "Back held for " << held << " passes";
+    }
+
+    // Held on, the 60th pass ends the loop, in play and at game over alike.
+    for (const int lives : {3, 0}) {
+        game->lives = lives;
+        passes(59, true);
+        EXPECT_TRUE(game->running) << lives << " lives";
+        passes(1, true);
+        EXPECT_FALSE(game->running) << lives << " lives";
+        passes(1, false);  // let go
+    }
+
+    // With the panel open the game goes on however long Back is held; it
+    // quits in the first pass after the panel has closed, as Q does.
+    game->lives = 3;
     game->settings.show_settings = true;
-    game->explosions.emplace_back(100.0f, 100.0f, false);
-    game->explosions.back().duration = 1000;  // counts the frames drawn
-    close_window_after(pad, 10);
-    game->run();
-    ASSERT_EQ(game->explosions.size(), 1u);
-    EXPECT_GE(game->explosions.back().frame, 5) << "passes made with Back held and the panel open";
-    EXPECT_EQ(game->intro_timer, 0);
-
-    // Closed: Back ends the loop after the pass, as Q does.
-    game->running = true;
+    passes(100, true);
+    EXPECT_TRUE(game->running);
     game->settings.show_settings = false;
-    close_window_after(pad, 50);
-    game->run();
+    passes(1, true);
     EXPECT_FALSE(game->running);
-    EXPECT_EQ(game->intro_timer, 1);
+    passes(1, false);
+
+    // Q needs no wait.
+    hold_key(SDL_SCANCODE_Q);
+    passes(1, false);
+    EXPECT_FALSE(game->running);
 }
 
 TEST_F(GamepadTest, ButtonsAndAxesTheGameDoesNotUseChangeNothing) {

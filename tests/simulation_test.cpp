@@ -805,7 +805,7 @@ TEST_F(SimulationTest, AKillThatBringsPlayBackLetsTheSameCheckGoOn) {
 
 // Out of sight means beyond the reach of the drawn sprite: 40 pixels of body,
 // up to 31.05 of wobble and the corners of the spin, so 71.05 pixels of margin.
-TEST_F(SimulationTest, InPlayAScatteredEnemyOutOfSightAndFlyingOnLeavesItsList) {
+TEST_F(SimulationTest, InPlayAScatteredEnemyOutOfSightLeavesItsListWhicheverWayItFlies) {
     struct Case {
         const char* where;
         float x, y;
@@ -820,8 +820,14 @@ TEST_F(SimulationTest, InPlayAScatteredEnemyOutOfSightAndFlyingOnLeavesItsList) 
         {"below, flying down", 300.0f, 800.0f, -0.5f, 1.0f, true, true},
         {"in sight", 300.0f, 300.0f, 0.0f, -1.0f, true, false},
         {"just above, still within the sprite's reach", 300.0f, -100.0f, 0.0f, -1.0f, true, false},
-        {"above, flying back down", 300.0f, -500.0f, 0.0f, 1.0f, true, false},
-        {"left, flying back", -200.0f, 300.0f, 2.0f, 0.0f, true, false},
+        {"above, flying back down", 300.0f, -500.0f, 0.0f, 1.0f, true, true},
+        {"left, flying back", -200.0f, 300.0f, 2.0f, 0.0f, true, true},
+        {"right, flying back", 1000.0f, 300.0f, -4.0f, 0.5f, true, true},
+        // Where revived games were left waiting: far below, drifting slowly
+        // up, stepped down again by the formation at every edge.
+        {"far below, drifting up", 300.0f, 1772.0f, -0.2f, -0.07f, true, true},
+        {"below, drifting up", 300.0f, 700.0f, 0.0f, -0.84f, true, true},
+        {"just below, still within the sprite's reach", 300.0f, 630.0f, 0.0f, 1.0f, true, false},
         {"far below but never scattered", 300.0f, 2000.0f, 0.0f, 0.0f, false, false},
     };
     for (const Case& c : cases) {
@@ -887,6 +893,73 @@ TEST_F(SimulationTest, AGameWonBackPlaysOnAndBringsTheNextWave) {
     const float x = game->enemies[0].x;
     game->update();
     EXPECT_EQ(game->enemies[0].x, x + static_cast<float>(game->enemy_direction));
+}
+
+// Revived games as a player meets them, one per seed: a real first wave in
+// formation, the last life lost to a shot at 49 kills, and a bullet still in
+// flight making the 50th kill in the frame the enemies scatter. Each must get
+// its next wave within a minute of play and play it. Whether the ship
+// survives the scattered enemies is not what this checks, only that the game
+// goes on: once revived, the ship is taken out of their reach, and enemy
+// shots are taken out of the air after every frame.
+TEST_F(SimulationTest, EveryRevivedGameGetsItsNextWaveAndPlaysIt) {
+    constexpr int WAVE_BOUND = 3600;  // frames, a minute of play
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        seed_random(seed);
+        {
+            test_support::CapturedOutput quiet(1);
+            game->restart();
+        }
+        auto frame = [&] {
+            game->update();
+            game->enemy_bullets.clear();
+        };
+        while (game->enemies.size() < 50) {
+            frame();
+        }
+
+        // The last life lost with the count at 49...
+        game->lives = 1;
+        game->kill_count = 49;
+        add_enemy_bullet(game->player.x + 20.0f, game->player.y - 5.0f);
+        game->update();
+        ASSERT_EQ(game->lives, 0);
+        // ...and in the next frame, as every enemy bursts away, a shot fired
+        // before the loss reaches the first of them.
+        const Enemy& target = game->enemies.front();
+        add_player_bullet(target.x + 17.0f, target.y + 19.0f);
+        frame();
+        ASSERT_EQ(game->lives, 1) << "the 50th kill gives a life back";
+        ASSERT_EQ(game->enemies.size(), 49u);
+        game->player.y = 100000.0f;
+
+        int waited = 0;
+        auto wave_on_its_way = [&] {
+            return std::any_of(game->incoming_enemies.begin(), game->incoming_enemies.end(),
+                               [](const Enemy& enemy) { return !enemy.exploding; });
+        };
+        while (waited < WAVE_BOUND && !wave_on_its_way()) {
+            frame();
+            ++waited;
+            ASSERT_GT(game->lives, 0) << "lost again at frame " << waited;
+        }
+        ASSERT_LT(waited, WAVE_BOUND) << game->enemies.size() << " scattered enemies still hold the formation";
+
+        // The new wave lands whole, and the formation sweeps.
+        for (int i = 0; i < 250; ++i) {
+            frame();
+        }
+        ASSERT_EQ(game->enemies.size(), 50u);
+        EXPECT_TRUE(std::none_of(game->enemies.begin(), game->enemies.end(),
+                                 [](const Enemy& enemy) { return enemy.exploding; }));
+        const Enemy before = game->enemies.front();
+        const int direction = game->enemy_direction;
+        const bool stepping_down = game->move_down;
+        frame();
+        EXPECT_EQ(game->enemies.front().x, before.x + (stepping_down ? 0.0f : static_cast<float>(direction)));
+        EXPECT_EQ(game->enemies.front().y, before.y + (stepping_down ? 20.0f : 0.0f));
+    }
 }
 
 TEST_F(SimulationTest, EnemiesOnTheirWayCanNeitherBeHitNorTouchTheShip) {

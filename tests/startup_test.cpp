@@ -3,7 +3,11 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -155,6 +159,84 @@ TEST(ProgramTest, HelpAfterOtherOptionsPrintsOnlyTheUsage) {
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(output, "Usage: " + program + USAGE_TAIL);
+}
+
+// The real program, run from the working directory with its environment
+// changed: the names in `unset` taken out, the "NAME=value" settings of `set`
+// put in. Still running after `seconds`, it is sent `signal`.
+struct ProgramRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+ProgramRun run_program(const std::vector<std::string>& unset, const std::vector<std::string>& set, int seconds,
+                       const char* signal) {
+    const std::string errors = "program-errors.txt";
+    std::string command = "env";
+    for (const std::string& name : unset) {
+        command += " -u " + name;
+    }
+    for (const std::string& setting : set) {
+        command += " " + setting;
+    }
+    command += " timeout --preserve-status --kill-after=30 -s " + std::string(signal) + " " +
+               std::to_string(seconds) + " " + ZARKOVANE_EXECUTABLE + " 2>" + errors;
+    ProgramRun run{-1, "", ""};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        ADD_FAILURE() << "cannot run " << command;
+        return run;
+    }
+    char buffer[512];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        run.out.append(buffer, n);
+    }
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::ifstream err(errors);
+    run.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+    return run;
+}
+
+// Without a display the game does not run unseen: start-up fails as when
+// video cannot start, at once and with status 0. Asked for by name, a driver
+// that shows nothing is taken as meant. The sound goes to SDL's dummy device
+// throughout, so that only the video decides.
+TEST(ProgramTest, WithoutADisplayStartUpFailsUnlessADriverWasAskedFor) {
+    const WorkingDirectory directory;
+    struct Case {
+        const char* name;
+        std::vector<std::string> unset;
+        std::vector<std::string> set;
+        bool plays;
+    };
+    const Case cases[] = {
+        {"no DISPLAY", {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}, {}, false},
+        {"a DISPLAY that no server answers", {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"}, {"DISPLAY=:9999"}, false},
+        {"dummy asked for", {"DISPLAY", "WAYLAND_DISPLAY"}, {"SDL_VIDEODRIVER=dummy"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> set = c.set;
+        set.push_back("SDL_AUDIODRIVER=dummy");
+        set.push_back("SDL_RENDER_DRIVER=software");
+        // As a desktop session has it: without one, Wayland's library says so
+        // on standard error while SDL looks for a display.
+        set.push_back("XDG_RUNTIME_DIR=" + directory.path().string());
+        // A game that plays is ended by the SIGINT, which SDL turns into a
+        // quit; one that fails must have ended long before the kill.
+        const ProgramRun run = run_program(c.unset, set, c.plays ? 4 : 60, c.plays ? "INT" : "KILL");
+        EXPECT_EQ(run.status, 0) << run.err;
+        if (c.plays) {
+            EXPECT_EQ(run.out, "Successfully loaded assets/fonts/arial.ttf\n");
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_EQ(run.out, "");
+            expect_message_lines(run.err, {"Failed to initialize SDL: no display was found"});
+        }
+    }
 }
 
 class StartupTest : public ::testing::Test {
@@ -344,6 +426,40 @@ TEST_F(StartupTest, ExtremeSizesStayDefinedThroughEveryLayout) {
     game.draw();
     game.restart();
     EXPECT_EQ(game.lives, 3);
+}
+
+// Sizes the command line lets through unchecked leave nothing to scale the
+// frame to: the game draws unscaled, as it always did, and says nothing.
+TEST_F(StartupTest, SizesOfZeroOrLessAreDrawnUnscaledWithoutAWord) {
+    WorkingDirectory directory;
+    const int sizes[][2] = {{0, 600}, {800, 0}, {0, 0}, {-5, 600}, {800, -5}, {-800, -600}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size[0]) + " x " + std::to_string(size[1]));
+        SCREEN_WIDTH = size[0];
+        SCREEN_HEIGHT = size[1];
+        CapturedOutput out(1);
+        CapturedOutput err(2);
+        {
+            Game game;
+            if (game.running) {
+                int width = -1, height = -1;
+                SDL_RenderGetLogicalSize(game.renderer, &width, &height);
+                EXPECT_EQ(width, 0);
+                EXPECT_EQ(height, 0);
+                game.lives = 0;
+                push_click(5, 5);
+                game.handle_events();
+                game.update();
+                game.draw();
+            }
+        }
+        const std::vector<std::string> lines = lines_of(out.text());
+        const std::string errors = err.text();
+        EXPECT_TRUE(lines.empty() || (lines.size() == 1 && lines[0] == "Successfully loaded assets/fonts/arial.ttf"))
+            << lines.size() << " lines";
+        // A window the driver refuses is the one failure there may be.
+        EXPECT_TRUE(errors.empty() || starts_with(errors, "Failed to create window: ")) << errors;
+    }
 }
 
 TEST_F(StartupTest, RendererFailureDestroysTheWindowOnceAndStops) {

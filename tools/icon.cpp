@@ -274,4 +274,10 @@ bool write_icons(const std::string& icon_dir, std::string& error) {
     return write_file(root / ICON_SVG_RELATIVE_PATH, std::vector<std::uint8_t>(svg.begin(), svg.end()), error);
 }
 
+bool write_window_icon(const std::string& assets_dir, std::string& error) {
+    std::vector<std::uint8_t> pixels = render_icon(WINDOW_ICON_SIZE);
+    return write_png(std::filesystem::path(assets_dir) / WINDOW_ICON_RELATIVE_PATH, pixels, WINDOW_ICON_SIZE,
+                     WINDOW_ICON_SIZE, SDL_PIXELFORMAT_RGBA32, error);
+}
+
 }  // namespace asset_tools

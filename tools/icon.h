@@ -15,6 +15,11 @@ inline constexpr int ICON_SIZES[] = {32, 48, 64, 128, 256};
 inline constexpr int ICON_DESIGN_SIZE = 256;
 inline constexpr const char* ICON_SVG_RELATIVE_PATH = "hicolor/scalable/apps/zarkovane.svg";
 
+// The icon the game gives its window, one of the game's assets: its size, and
+// its place under the assets directory.
+inline constexpr int WINDOW_ICON_SIZE = 64;
+inline constexpr const char* WINDOW_ICON_RELATIVE_PATH = "images/icon.png";
+
 // "hicolor/<size>x<size>/apps/zarkovane.png", the theme's place for one size.
 std::string icon_png_relative_path(int size);
 
@@ -29,5 +34,8 @@ std::string icon_svg();
 // (creating the directories as needed). On a failure returns false and puts a
 // one-line reason into `error`.
 bool write_icons(const std::string& icon_dir, std::string& error);
+
+// Writes the window's icon under `assets_dir`. Errors as above.
+bool write_window_icon(const std::string& assets_dir, std::string& error);
 
 }  // namespace asset_tools

@@ -1,6 +1,7 @@
-// Writes the game's icon, every PNG size and the SVG, in the desktop icon
-// theme's layout under the directory given as the first argument (default
-// "packaging/icons").
+// Writes the game's icon: every PNG size and the SVG, in the desktop icon
+// theme's layout, under the directory given as the first argument (default
+// "packaging/icons"), and the window's icon under the assets directory given
+// as the second (default "assets").
 #include "icon.h"
 
 #include <iostream>
@@ -8,11 +9,13 @@
 
 int main(int argc, char** argv) {
     const std::string icon_dir = argc > 1 ? argv[1] : "packaging/icons";
+    const std::string assets_dir = argc > 2 ? argv[2] : "assets";
     std::string error;
-    if (!asset_tools::write_icons(icon_dir, error)) {
+    if (!asset_tools::write_icons(icon_dir, error) || !asset_tools::write_window_icon(assets_dir, error)) {
         std::cerr << "make_icons: " << error << std::endl;
         return 1;
     }
-    std::cout << "make_icons: wrote the icons under " << icon_dir << std::endl;
+    std::cout << "make_icons: wrote the icons under " << icon_dir << " and the window's icon under " << assets_dir
+              << std::endl;
     return 0;
 }

@@ -33,6 +33,14 @@ inline constexpr PadButtonBinding PAD_BUTTONS[] = {
     {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDLK_RIGHT, "D-pad"},
 };
 
+// Back, which acts as Q, sits beside Start on most pads: it quits only once
+// it has been held for a second. The second is counted as the game counts
+// all its time, in passes of the main loop: 60 of them in a row, about a
+// second at the loop's pace (at most some 62 passes a second, each pausing
+// 16 ms; fewer, and so a little longer, when passes take longer). Q on the
+// keyboard quits at once.
+inline constexpr int PAD_QUIT_HOLD_PASSES = 60;
+
 // The key a button acts as; SDLK_UNKNOWN for a button the game does not use.
 SDL_Keycode key_for_pad_button(Uint8 button);
 

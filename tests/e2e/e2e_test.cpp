@@ -59,15 +59,26 @@ constexpr int MUSIC_TRACK_Y = 327;        // middle row of {230, 315, 300, 24}
 constexpr int MUSIC_KNOB_X = 380;         // knob centre at the default 50 %
 constexpr int PANEL_EMPTY_X = 300, PANEL_EMPTY_Y = 290;  // inside the panel, on no control
 
-bool shows_game_over(const Image& image, int selected) {
-    const Rgb restart = image.at(RESTART_X, RESTART_Y);
-    const Rgb quit = image.at(QUIT_X, QUIT_Y);
-    const Rgb settings = image.at(SETTINGS_X, SETTINGS_Y);
+// Where a pixel of the game's 800 x 600 frame shows in the window: in a
+// window of the game's size where it is drawn; fullscreen on the 1280 x 1024
+// screen scaled by 1.6 (to 1280 x 960) between black bars of 32 rows.
+struct Fit {
+    double scale = 1.0;
+    int top = 0;
+    int x(int game_x) const { return static_cast<int>((game_x + 0.5) * scale); }
+    int y(int game_y) const { return top + static_cast<int>((game_y + 0.5) * scale); }
+};
+constexpr Fit FULLSCREEN_FIT{1.6, 32};
+
+bool shows_game_over(const Image& image, int selected, const Fit& fit = Fit{}) {
+    const Rgb restart = image.at(fit.x(RESTART_X), fit.y(RESTART_Y));
+    const Rgb quit = image.at(fit.x(QUIT_X), fit.y(QUIT_Y));
+    const Rgb settings = image.at(fit.x(SETTINGS_X), fit.y(SETTINGS_Y));
     const Rgb expected[3] = {selected == 0 ? BUTTON_HIGHLIGHT : BUTTON_COLOR,
                              selected == 1 ? BUTTON_HIGHLIGHT : BUTTON_COLOR,
                              selected == 2 ? BUTTON_HIGHLIGHT : BUTTON_COLOR};
     return restart == expected[0] && quit == expected[1] && settings == expected[2] &&
-           image.at(180, 170) == PANEL_BG;
+           image.at(fit.x(180), fit.y(170)) == PANEL_BG;
 }
 
 bool shows_settings_panel(const Image& image) {
@@ -106,8 +117,9 @@ protected:
     ::testing::AssertionResult start_game(const std::vector<std::string>& arguments,
                                           const std::string& directory = REPOSITORY,
                                           const std::vector<std::string>& preload = {},
-                                          const std::vector<std::string>& environment = {}) {
-        game_ = std::make_unique<GameProcess>(x(), arguments, directory, preload, environment);
+                                          const std::vector<std::string>& environment = {},
+                                          int closed_descriptor = -1) {
+        game_ = std::make_unique<GameProcess>(x(), arguments, directory, preload, environment, closed_descriptor);
         if (!game_->started()) {
             return ::testing::AssertionFailure() << "could not start the game: " << game_->error();
         }
@@ -284,7 +296,8 @@ struct WindowCase {
     int width;
     int height;
     bool fullscreen;
-    // Where the ship's middle is drawn: the game's own size decides.
+    // Where the ship's middle shows: the game's own size decides where it is
+    // drawn, and the screen's how the frame is scaled.
     int ship_x;
     int ship_y;
 };
@@ -327,8 +340,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  XSession::SCREEN_WIDTH,
                                  XSession::SCREEN_HEIGHT,
                                  true,
-                                 400,
-                                 575}),
+                                 FULLSCREEN_FIT.x(SHIP_START_CENTER),
+                                 FULLSCREEN_FIT.y(SHIP_ROW)}),
     [](const ::testing::TestParamInfo<WindowCase>& param_info) { return std::string(param_info.param.name); });
 
 // ------------------------------------------------------------------ quitting
@@ -354,6 +367,112 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(QuitCase{"QKey", [](XSession& session, Window) { session.key_down("q"); }},
                       QuitCase{"CloseButton", [](XSession& session, Window window) { session.request_close(window); }}),
     [](const ::testing::TestParamInfo<QuitCase>& param_info) { return std::string(param_info.param.name); });
+
+// ------------------------------------------------------------------ fullscreen
+
+// Xvfb cannot switch to the game's size, so fullscreen gives a window of the
+// whole 1280 x 1024 screen: the game's frame fills it scaled by 1.6, centred
+// between black bars, and the mouse still hits what is drawn under it.
+TEST_F(ZarkovaneE2E, FullscreenScalesTheWholeFrameToTheScreenAndClicksFollow) {
+    ASSERT_TRUE(start_game({"--fullscreen"}));
+    const Fit& fit = FULLSCREEN_FIT;
+    Image intro;
+    ASSERT_TRUE(wait_for(
+        "the screen-sized window with the ship at the bottom centre",
+        [&](const Image& image) {
+            return image.width() == XSession::SCREEN_WIDTH && image.height() == XSession::SCREEN_HEIGHT &&
+                   image.at(fit.x(SHIP_START_CENTER), fit.y(SHIP_ROW)) == GREEN_RGB;
+        },
+        &intro));
+    const std::optional<int> ship = ship_center(intro, fit.y(SHIP_ROW), 45);
+    ASSERT_TRUE(ship.has_value());
+    EXPECT_NEAR(*ship, XSession::SCREEN_WIDTH / 2, 2) << "the ship in the middle of the screen";
+    // The bars are black; between them the star field reaches both sides.
+    EXPECT_EQ(count_other_than(intro, 0, 0, XSession::SCREEN_WIDTH, fit.top, BLACK_RGB), 0);
+    EXPECT_EQ(count_other_than(intro, 0, XSession::SCREEN_HEIGHT - fit.top, XSession::SCREEN_WIDTH, fit.top,
+                               BLACK_RGB),
+              0);
+    EXPECT_GT(count_other_than(intro, 0, fit.top, 160, 800, BLACK_RGB), 0) << "stars on the left";
+    EXPECT_GT(count_other_than(intro, XSession::SCREEN_WIDTH - 160, fit.top, 160, 800, BLACK_RGB), 0)
+        << "stars on the right";
+
+    // The game is lost by doing nothing; the game-over box is scaled, the
+    // bars still black, and a click on "[Q] Quit" where it shows quits.
+    Image over;
+    ASSERT_TRUE(wait_for(
+        "the scaled game-over screen",
+        [&](const Image& image) { return shows_game_over(image, 0, fit); }, &over, LOST_GAME_BOUND));
+    EXPECT_EQ(count_other_than(over, 0, 0, XSession::SCREEN_WIDTH, fit.top, BLACK_RGB), 0);
+    x().click(window_, fit.x(QUIT_X), fit.y(QUIT_Y));
+    EXPECT_TRUE(exits_cleanly());
+}
+
+// ------------------------------------------------------------------ the window's icon
+
+// The window manager gets the game's own icon, exactly the picture of
+// assets/images/icon.png.
+TEST_F(ZarkovaneE2E, TheWindowShowsTheGamesIcon) {
+    ASSERT_TRUE(start_game({}));
+    ASSERT_TRUE(wait_for("GET READY!", [&](const Image& image) { return shows_get_ready(image); }));
+    const std::optional<Icon> icon = x().net_wm_icon(window_);
+    ASSERT_TRUE(icon.has_value()) << "the window has no _NET_WM_ICON";
+
+    SDL_Surface* loaded = IMG_Load((REPOSITORY + "/assets/images/icon.png").c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* picture = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(picture, nullptr) << SDL_GetError();
+    ASSERT_EQ(icon->width, picture->w);
+    ASSERT_EQ(icon->height, picture->h);
+    int differing = 0;
+    int opaque = 0;
+    for (int y = 0; y < picture->h; ++y) {
+        for (int x = 0; x < picture->w; ++x) {
+            const Uint32 expected = static_cast<const Uint32*>(picture->pixels)[y * picture->pitch / 4 + x];
+            const std::uint32_t shown = icon->argb[static_cast<size_t>(y * picture->w + x)];
+            differing += shown != expected ? 1 : 0;
+            opaque += shown >> 24 == 0xFF ? 1 : 0;
+        }
+    }
+    SDL_FreeSurface(picture);
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(opaque, icon->width * icon->height / 2) << "a picture, not an empty square";
+    EXPECT_TRUE(quits_with_q());
+}
+
+// ------------------------------------------------------------------ closed streams
+
+struct ClosedStreamCase {
+    const char* name;
+    int descriptor;
+};
+
+void PrintTo(const ClosedStreamCase& closed, std::ostream* out) { *out << closed.name; }
+
+class ClosedStream : public ZarkovaneE2E, public ::testing::WithParamInterface<ClosedStreamCase> {};
+
+// Started with one of its standard streams closed, as some launchers start
+// programs, the game finds /dev/null there, so that nothing it opens (the X
+// connection first of all) takes the descriptor, and plays and quits as ever.
+TEST_P(ClosedStream, TheGameFindsDevNullThereAndPlaysAsEver) {
+    const int closed = GetParam().descriptor;
+    ASSERT_TRUE(start_game({}, REPOSITORY, {}, {}, closed));
+    const std::string link = "/proc/" + std::to_string(game_->pid()) + "/fd/" + std::to_string(closed);
+    std::error_code error;
+    EXPECT_EQ(std::filesystem::read_symlink(link, error).string(), "/dev/null") << error.message();
+
+    ASSERT_TRUE(wait_for("GET READY!", [&](const Image& image) { return shows_get_ready(image); }));
+    ASSERT_TRUE(steer_ship("Left", "the ship moved left", [](int middle) { return middle <= 300; }));
+    ASSERT_TRUE(wait_for("Score: 0 and Lives: 3", [&](const Image& image) { return shows_score_line(image, 0, 3); }));
+    EXPECT_TRUE(quits_with_q());
+    EXPECT_EQ(game_->standard_output(), closed == 1 ? "" : "Successfully loaded assets/fonts/arial.ttf\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartedWithout, ClosedStream,
+    ::testing::Values(ClosedStreamCase{"StandardInput", 0}, ClosedStreamCase{"StandardOutput", 1},
+                      ClosedStreamCase{"StandardError", 2}),
+    [](const ::testing::TestParamInfo<ClosedStreamCase>& param_info) { return std::string(param_info.param.name); });
 
 // ------------------------------------------------------------------ intro and play
 

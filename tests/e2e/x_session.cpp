@@ -89,10 +89,11 @@ void die_with_parent(pid_t parent) {
 }
 
 // Starts `argv[0]` (searched in PATH) with stdout and stderr into `log_path`.
-// `keep_fd`, if not -1, stays open in the child.
+// `keep_fd`, if not -1, stays open in the child; `closed_fd`, if not -1, is
+// closed in it.
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
             const std::string& working_directory, const std::string& stdout_path, const std::string& stderr_path,
-            int keep_fd, std::string& why) {
+            int keep_fd, std::string& why, int closed_fd = -1) {
     CStrings c_argv(argv);
     CStrings c_env(env);
     const int out = open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -119,6 +120,9 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
         dup2(err, STDERR_FILENO);
         if (keep_fd >= 0) {
             fcntl(keep_fd, F_SETFD, 0);
+        }
+        if (closed_fd >= 0) {
+            close(closed_fd);
         }
         // execvpe searches PATH with the child's own environment.
         execvpe(c_argv.get()[0], c_argv.get(), c_env.get());
@@ -481,28 +485,49 @@ std::optional<Geometry> XSession::geometry(Window window) {
 
 std::vector<std::string> XSession::net_wm_state(Window window) {
     std::vector<std::string> names;
-    const Atom state = XInternAtom(display_, "_NET_WM_STATE", False);
-    Atom type = None;
+    for (const unsigned long atom : property_items(window, "_NET_WM_STATE", XA_ATOM, 64)) {
+        char* name = XGetAtomName(display_, atom);
+        if (name != nullptr) {
+            names.emplace_back(name);
+            XFree(name);
+        }
+    }
+    return names;
+}
+
+// Width, height, then one 0xAARRGGBB pixel per item; only the first icon is
+// read.
+std::optional<Icon> XSession::net_wm_icon(Window window) {
+    const std::vector<unsigned long> items = property_items(window, "_NET_WM_ICON", XA_CARDINAL, 1L << 20);
+    if (items.size() < 2 || items[0] == 0 || items[1] == 0 || items[0] * items[1] > items.size() - 2) {
+        return std::nullopt;
+    }
+    Icon icon{static_cast<int>(items[0]), static_cast<int>(items[1]), {}};
+    for (size_t i = 2; i < 2 + items[0] * items[1]; ++i) {
+        icon.argb.push_back(static_cast<std::uint32_t>(items[i]));
+    }
+    return icon;
+}
+
+std::vector<unsigned long> XSession::property_items(Window window, const char* name, Atom type, long max_items) {
+    const Atom property = XInternAtom(display_, name, False);
+    Atom actual_type = None;
     int format = 0;
     unsigned long count = 0, remaining = 0;
     unsigned char* data = nullptr;
     last_x_error = 0;
-    if (XGetWindowProperty(display_, window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &remaining,
-                           &data) == Success &&
-        data != nullptr && format == 32) {
-        const auto* atoms = reinterpret_cast<const Atom*>(data);
-        for (unsigned long i = 0; i < count; ++i) {
-            char* name = XGetAtomName(display_, atoms[i]);
-            if (name != nullptr) {
-                names.emplace_back(name);
-                XFree(name);
-            }
-        }
+    std::vector<unsigned long> items;
+    // Xlib hands 32-bit items over as longs.
+    if (XGetWindowProperty(display_, window, property, 0, max_items, False, type, &actual_type, &format, &count,
+                           &remaining, &data) == Success &&
+        data != nullptr && format == 32 && last_x_error == 0) {
+        const auto* words = reinterpret_cast<const unsigned long*>(data);
+        items.assign(words, words + count);
     }
     if (data != nullptr) {
         XFree(data);
     }
-    return names;
+    return items;
 }
 
 std::optional<Image> XSession::capture(Window window) {
@@ -628,7 +653,7 @@ void XSession::request_close(Window window) {
 
 GameProcess::GameProcess(const XSession& session, const std::vector<std::string>& arguments,
                          const std::string& working_directory, const std::vector<std::string>& preload,
-                         const std::vector<std::string>& environment) {
+                         const std::vector<std::string>& environment, int closed_descriptor) {
     if (output_dir_.path().empty()) {
         error_ = "cannot create a temporary directory";
         return;
@@ -671,7 +696,7 @@ GameProcess::GameProcess(const XSession& session, const std::vector<std::string>
     const std::vector<std::string> env =
         environment_with(overrides, {"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_VIDEO_X11_VISUALID"});
     pid_ = spawn(argv, env, working_directory, output_dir_.path() + "/stdout.txt",
-                 output_dir_.path() + "/stderr.txt", -1, error_);
+                 output_dir_.path() + "/stderr.txt", -1, error_, closed_descriptor);
 }
 
 GameProcess::~GameProcess() {

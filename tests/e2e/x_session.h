@@ -55,6 +55,14 @@ private:
     std::vector<std::uint32_t> pixels_;
 };
 
+// A window's icon as the window manager reads it: 0xAARRGGBB words, row by
+// row, straight alpha.
+struct Icon {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> argb;
+};
+
 struct Geometry {
     int x = 0;  // position of the window's top-left pixel on the screen
     int y = 0;
@@ -97,6 +105,8 @@ public:
     std::optional<Window> find_window(const std::string& title);
     std::optional<Geometry> geometry(Window window);
     std::vector<std::string> net_wm_state(Window window);
+    // The first icon of the window's _NET_WM_ICON, if it has one.
+    std::optional<Icon> net_wm_icon(Window window);
     // The window's contents as shown on the screen; nothing if the window
     // cannot be read (it has just been unmapped, for example).
     std::optional<Image> capture(Window window);
@@ -123,6 +133,9 @@ private:
     void stop_window_manager();
     void stop_server();
     unsigned int keycode(const std::string& key_name);
+    // The 32-bit items of the window's property `name` of `type`, at most
+    // `max_items`; none when it has no such property.
+    std::vector<unsigned long> property_items(Window window, const char* name, Atom type, long max_items);
 
     std::string error_;
     std::string display_name_;
@@ -137,19 +150,20 @@ private:
 // The real `zarkovane` executable, started as a player starts it: with its
 // options, from a working directory, on the session's display. Standard output
 // and standard error go to files that the test reads. A test may preload
-// libraries of its own into it and add "NAME=value" settings to its
-// environment.
+// libraries of its own into it, add "NAME=value" settings to its environment
+// and start it with one of its standard descriptors (0, 1 or 2) closed.
 class GameProcess {
 public:
     GameProcess(const XSession& session, const std::vector<std::string>& arguments,
                 const std::string& working_directory, const std::vector<std::string>& preload = {},
-                const std::vector<std::string>& environment = {});
+                const std::vector<std::string>& environment = {}, int closed_descriptor = -1);
     // Kills the game if it still runs and reaps it.
     ~GameProcess();
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;
 
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     const std::string& error() const { return error_; }
     bool running();
     // The exit status once the process has ended by itself within `bound`; a

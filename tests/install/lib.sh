@@ -17,6 +17,7 @@ share/applications/io.github.zarkovane.Zarkovane.desktop
 share/doc/zarkovane/changelog.gz
 share/doc/zarkovane/copyright
 share/games/zarkovane/assets/fonts/arial.ttf
+share/games/zarkovane/assets/images/icon.png
 share/games/zarkovane/assets/images/stars_background.png
 share/games/zarkovane/assets/sounds/bullet_shoot.wav
 share/games/zarkovane/assets/sounds/enemy_explosion.wav

@@ -4,6 +4,9 @@
 #   metadata_test.sh desktop_entry <file>
 #   metadata_test.sh appstream     <file>
 #   metadata_test.sh manual_page   <file>
+# and what the manual page and the AppStream data tell a player is what the
+# game does:
+#   metadata_test.sh controls      <file>
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 check=$1
@@ -31,6 +34,24 @@ case "$check" in
         # man prints the formatted page on standard output and every
         # formatting warning on standard error.
         LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$file" >/dev/null 2>"$WORK/out" || status=$?
+        [ -s "$WORK/out" ] && status=1
+        ;;
+    controls)
+        # The text as one line: the page as man shows it, or the XML as is.
+        if [[ "$file" == *.6 ]]; then
+            LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$file" 2>/dev/null >"$WORK/text" || status=$?
+        else
+            cp "$file" "$WORK/text"
+        fi
+        text=$(tr -s ' \n' '  ' <"$WORK/text" | sed 's/‐ //g')
+        : >"$WORK/out"
+        # There is no music, only a slider for it.
+        if grep -qiE 'of the music|music volume|volumes' <<<"$text"; then
+            echo "promises music" >>"$WORK/out"
+        fi
+        for said in "has no music" "Escape does nothing" "[ESC] Settings" "held for one second"; do
+            grep -qF "$said" <<<"$text" || echo "does not say: $said" >>"$WORK/out"
+        done
         [ -s "$WORK/out" ] && status=1
         ;;
     *)
