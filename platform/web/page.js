@@ -1,7 +1,7 @@
-// The page around the game: it checks that the browser can run it, loads it
-// with a progress bar, hands it the options from the address, keeps the page
-// from scrolling under the player's keys, and says plainly what went wrong or
-// that the game has ended.
+// The page around the game: it checks that the browser can run it, downloads
+// it with a progress bar, hands it the options from the address, keeps the
+// page from scrolling under the player's keys, and says plainly what went
+// wrong or that the game has ended.
 'use strict';
 
 (function () {
@@ -11,8 +11,10 @@
   const progress = document.getElementById('progress');
   const again = document.getElementById('again');
 
+  // The game's files, as the build names them.
   const GAME_SCRIPT = 'zarkovane.js';
-  const GAME_WASM = 'zarkovane.wasm';
+  const GAME_CODE = 'zarkovane.wasm';
+  const GAME_DATA = 'zarkovane.data';
 
   // Keys the game uses that would otherwise scroll the page or move the
   // browser's focus.
@@ -40,7 +42,9 @@
       return;
     }
     state = 'ended';
-    leaveFullscreen();
+    if (document.fullscreenElement && document.exitFullscreen) {
+      document.exitFullscreen().catch(() => {});
+    }
     showStatus(text, buttonLabel);
   }
 
@@ -48,12 +52,6 @@
   function fail(what) {
     finish((state === 'loading' ? 'The game could not be loaded: ' : 'The game stopped: ') + what + '.',
            'Try again');
-  }
-
-  function leaveFullscreen() {
-    if (document.fullscreenElement && document.exitFullscreen) {
-      document.exitFullscreen().catch(() => {});
-    }
   }
 
   again.addEventListener('click', () => location.reload());
@@ -100,59 +98,52 @@
     }
   }
 
-  // The game's code, fetched here rather than by the loader so that its
-  // download shows on the progress bar too.
-  async function fetchWithProgress(url) {
-    const response = await fetch(url);
+  // A whole file, its progress shown as it comes in; rejects with a reason
+  // a player can read. A server that compresses the file announces the
+  // compressed length, which then serves for the progress bar only.
+  async function download(file) {
+    let response;
+    try {
+      response = await fetch(file);
+    } catch {
+      throw new Error(`${file} could not be downloaded`);
+    }
     if (!response.ok) {
-      throw new Error(url + ': ' + response.status + ' ' + response.statusText);
+      throw new Error(`${file} could not be downloaded (${response.status} ${response.statusText})`.trim());
     }
-    const total = Number(response.headers.get('Content-Length')) || 0;
-    if (!response.body || !total) {
-      return response.arrayBuffer();
-    }
-    const reader = response.body.getReader();
-    const bytes = new Uint8Array(total);
+    const announced = Number(response.headers.get('Content-Length')) || 0;
+    const encoding = response.headers.get('Content-Encoding');
+    const exact = !encoding || encoding === 'identity' ? announced : 0;
+    const chunks = [];
     let loaded = 0;
-    for (;;) {
-      const {done, value} = await reader.read();
-      if (done) {
-        break;
+    try {
+      const reader = response.body.getReader();
+      for (;;) {
+        const {done, value} = await reader.read();
+        if (done) {
+          break;
+        }
+        chunks.push(value);
+        loaded += value.length;
+        showProgress(file, loaded, Math.max(announced, loaded));
       }
-      if (loaded + value.length > total) {
-        throw new Error(url + ': longer than announced');
-      }
-      bytes.set(value, loaded);
-      loaded += value.length;
-      showProgress(url, loaded, total);
+    } catch {
+      throw new Error(`${file} was cut short`);
     }
-    if (loaded !== total) {
-      throw new Error(url + ': cut short');
+    if (exact && loaded !== exact) {
+      throw new Error(`${file} was cut short`);
+    }
+    const bytes = new Uint8Array(loaded);
+    let offset = 0;
+    for (const chunk of chunks) {
+      bytes.set(chunk, offset);
+      offset += chunk.length;
     }
     return bytes.buffer;
   }
 
-  function start() {
-    if (typeof WebAssembly !== 'object') {
-      finish('Zarkovane needs a browser that runs WebAssembly.', null);
-      return;
-    }
-    if (!hasWebGL()) {
-      finish('Zarkovane needs a browser with WebGL switched on.', null);
-      return;
-    }
-
-    // A load that fails outside the loader's own checks (the data file's
-    // download, say) surfaces here as an uncaught error.
-    window.addEventListener('error', (event) => fail(event.message || 'a file is missing or damaged'));
-    window.addEventListener('unhandledrejection', (event) => fail(String(event.reason)));
-
-    window.addEventListener('keydown', (event) => {
-      if (state === 'running' && GAME_KEYS.has(event.key)) {
-        event.preventDefault();
-      }
-    });
-
+  // The game's script, run once its code and data are in hand.
+  function runGame(code, data) {
     window.Module = {
       canvas,
       arguments: optionsFromAddress(location.search),
@@ -161,19 +152,21 @@
         lastError = line;
         console.error(line);
       },
-      // The loader reports the data file's download in these words.
-      setStatus: (text) => {
-        const counts = /\((\d+)\/(\d+)\)/.exec(text || '');
-        if (counts) {
-          showProgress('data', Number(counts[1]), Number(counts[2]));
-        }
-      },
       instantiateWasm: (imports, done) => {
-        fetchWithProgress(GAME_WASM)
-          .then((bytes) => WebAssembly.instantiate(bytes, imports))
+        WebAssembly.instantiate(code, imports)
           .then((result) => done(result.instance, result.module))
-          .catch((error) => fail(error.message));
+          .catch(() => fail(`${GAME_CODE} is damaged`));
         return {};
+      },
+      // The loader takes the data from here instead of fetching it again.
+      // Data of another size belongs to another build: nothing of the game
+      // may run on it, so the loader is stopped where it asks.
+      getPreloadedPackage: (name, size) => {
+        if (data.byteLength !== size) {
+          fail(`${GAME_DATA} does not belong to this version of the game`);
+          throw new Error(`${GAME_DATA}: ${data.byteLength} bytes, not ${size}`);
+        }
+        return data;
       },
       onRuntimeInitialized: () => {
         if (state !== 'loading') {
@@ -193,11 +186,35 @@
         }
       },
     };
-
     const script = document.createElement('script');
     script.src = GAME_SCRIPT;
-    script.onerror = () => fail(GAME_SCRIPT + ' is missing');
+    script.onerror = () => fail(`${GAME_SCRIPT} could not be downloaded`);
     document.body.appendChild(script);
+  }
+
+  function start() {
+    if (typeof WebAssembly !== 'object') {
+      finish('Zarkovane needs a browser that runs WebAssembly.', null);
+      return;
+    }
+    if (!hasWebGL()) {
+      finish('Zarkovane needs a browser with WebGL switched on.', null);
+      return;
+    }
+
+    // Whatever else goes wrong, while loading or in play, is said too.
+    window.addEventListener('error', (event) => fail(event.message || 'an error in the page'));
+    window.addEventListener('unhandledrejection', (event) => fail(String(event.reason)));
+
+    window.addEventListener('keydown', (event) => {
+      if (state === 'running' && GAME_KEYS.has(event.key)) {
+        event.preventDefault();
+      }
+    });
+
+    Promise.all([download(GAME_CODE), download(GAME_DATA)])
+      .then(([code, data]) => runGame(code, data))
+      .catch((error) => fail(error.message));
   }
 
   start();
