@@ -23,6 +23,12 @@
   let state = 'loading';  // then 'running', and at last 'ended'
   let lastError = '';     // the game's last line on standard error
 
+  // The state shows on the page's body too, for its style and its tests.
+  function enter(next) {
+    state = next;
+    document.body.dataset.state = next;
+  }
+
   function showStatus(text, buttonLabel) {
     canvas.hidden = true;
     progress.hidden = true;
@@ -41,7 +47,7 @@
     if (state === 'ended') {
       return;
     }
-    state = 'ended';
+    enter('ended');
     if (document.fullscreenElement && document.exitFullscreen) {
       document.exitFullscreen().catch(() => {});
     }
@@ -172,7 +178,7 @@
         if (state !== 'loading') {
           return;
         }
-        state = 'running';
+        enter('running');
         status.hidden = true;
         canvas.hidden = false;
       },
@@ -193,6 +199,7 @@
   }
 
   function start() {
+    enter('loading');
     if (typeof WebAssembly !== 'object') {
       finish('Zarkovane needs a browser that runs WebAssembly.', null);
       return;

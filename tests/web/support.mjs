@@ -37,12 +37,13 @@ export const BUTTON_HIGHLIGHT = [60, 90, 160];
 // keys the game uses were kept from scrolling the page. Runs in the page
 // before any of its scripts.
 function pageProbes() {
-  window.__probe = {peak: 0, contexts: [], keys: [], lastFrame: null, longestGap: 0};
+  window.__probe = {peak: 0, contexts: [], keys: [], frames: 0, lastFrame: null, longestGap: 0};
   // The longest wait between two animation frames since it was last reset:
   // how far the browser fell behind.
   const requestFrame = window.requestAnimationFrame;
   window.requestAnimationFrame = (callback) => requestFrame.call(window, (stamp) => {
     const probe = window.__probe;
+    ++probe.frames;
     if (probe.lastFrame !== null && stamp > probe.lastFrame) {
       probe.longestGap = Math.max(probe.longestGap, stamp - probe.lastFrame);
     }
@@ -161,10 +162,10 @@ export async function waitForGame(page, log) {
     (await page.$eval('#canvas', (canvas) => !canvas.hidden)));
 }
 
-// What the page says in place of the game, or null while the game shows.
+// What the page says once the game has ended or failed; null before.
 export async function pageMessage(page) {
-  return page.$eval('#status', (status) =>
-    status.hidden ? null : document.getElementById('message').textContent);
+  return page.evaluate(() =>
+    document.body.dataset.state === 'ended' ? document.getElementById('message').textContent : null);
 }
 
 // The canvas as the player sees it, at its own size in pixels.
@@ -173,6 +174,23 @@ export class Screen {
     this.width = png.width;
     this.height = png.height;
     this.data = png.data;
+  }
+
+  // The game's own picture at its own size, where the browser shows it larger
+  // (in fullscreen): the frame fitted into the screen, centred, each game
+  // pixel taken from the middle of the screen pixels that show it.
+  fitted(width = 800, height = 600) {
+    const scale = Math.min(this.width / width, this.height / height);
+    const left = (this.width - width * scale) / 2;
+    const top = (this.height - height * scale) / 2;
+    const data = Buffer.alloc(width * height * 4);
+    for (let y = 0; y < height; ++y) {
+      for (let x = 0; x < width; ++x) {
+        const from = (Math.floor(top + (y + 0.5) * scale) * this.width + Math.floor(left + (x + 0.5) * scale)) * 4;
+        this.data.copy(data, (y * width + x) * 4, from, from + 4);
+      }
+    }
+    return new Screen({width, height, data});
   }
 
   at(x, y) {
@@ -337,6 +355,12 @@ export async function hold(page, key, whileHeld) {
   } finally {
     await page.keyboard.up(key);
   }
+}
+
+// Waits until the browser has shown `count` more animation frames.
+export async function waitFrames(page, count) {
+  const start = await page.evaluate(() => window.__probe.frames);
+  await waitUntil(`${count} frames`, async () => (await page.evaluate(() => window.__probe.frames)) >= start + count);
 }
 
 // The loudest sample that reached the speakers so far (0 to 1).
