@@ -76,7 +76,7 @@ describe('loading the game', () => {
       const {page, log} = await openGame(browser, site.origin);
       const progress = await waitUntil('the progress bar part way', () =>
         page.$eval('#progress', (bar) => (!bar.hidden && bar.value > 0.1 && bar.value < 1 ? bar.value : null)));
-      assert.equal(await pageMessage(page), 'Loading Zarkovane…');
+      assert.equal(await page.$eval('#message', (message) => message.textContent), 'Loading Zarkovane…');
       assert.ok(progress < 1);
       release();
       await waitForGame(page, log);

@@ -37,13 +37,15 @@ export const BUTTON_HIGHLIGHT = [60, 90, 160];
 // keys the game uses were kept from scrolling the page. Runs in the page
 // before any of its scripts.
 function pageProbes() {
-  window.__probe = {peak: 0, contexts: [], keys: [], frames: 0, lastFrame: null, longestGap: 0};
-  // The longest wait between two animation frames since it was last reset:
-  // how far the browser fell behind.
+  window.__probe = {peak: 0, contexts: [], keys: [], frames: 0, firstFrame: null, lastFrame: null, longestGap: 0};
+  // The animation frames: how many, the first one's time stamp, and the
+  // longest wait between two since it was last reset (how far the browser
+  // fell behind).
   const requestFrame = window.requestAnimationFrame;
   window.requestAnimationFrame = (callback) => requestFrame.call(window, (stamp) => {
     const probe = window.__probe;
     ++probe.frames;
+    probe.firstFrame ??= stamp;
     if (probe.lastFrame !== null && stamp > probe.lastFrame) {
       probe.longestGap = Math.max(probe.longestGap, stamp - probe.lastFrame);
     }
