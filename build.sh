@@ -125,7 +125,7 @@ case "$command" in
         ensure_packages "${TEST_PACKAGES[@]}"
         build_tests
         build_fuzzers
-        build_web -DZARKOVANE_TESTS=ON
+        build_web -DZARKOVANE_TESTS=ON -DZARKOVANE_WERROR=ON
         install_web_test_tools
         (cd build-test && ctest --output-on-failure -j "$JOBS")
         (cd build-fuzz && ctest --output-on-failure -j "$JOBS")
