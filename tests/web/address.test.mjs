@@ -3,32 +3,21 @@
 // are, and fullscreen, asked for in the address or switched in the settings
 // panel, is the browser's own.
 import assert from 'node:assert/strict';
-import {after, before, describe, it} from 'node:test';
+import {describe, it} from 'node:test';
 
 import {
-  launchBrowser, openGame, pageMessage, SHIP_ROW, SHIP_START_CENTER, showsSettingsPanel, startServer, waitForGame,
-  waitForScreen, waitUntil,
+  browserSession, pageMessage, SHIP_ROW, SHIP_START_CENTER, showsSettingsPanel, waitForGame, waitForScreen,
+  waitUntil,
 } from './support.mjs';
 
 const canvasSize = (page) => page.$eval('#canvas', (canvas) => `${canvas.width}x${canvas.height}`);
 const fullscreenElement = (page) => page.evaluate(() => document.fullscreenElement?.id ?? null);
 
 describe('options in the address', () => {
-  let browser;
-  let site;
-
-  before(async () => {
-    browser = await launchBrowser();
-    site = await startServer();
-  });
-
-  after(async () => {
-    await browser?.close();
-    site?.server.close();
-  });
+  const session = browserSession();
 
   it('size the game', async () => {
-    const {page, log} = await openGame(browser, site.origin,
+    const {page, log} = await session.open(
       {query: '?width=1024&height=768', viewport: {width: 1100, height: 800}});
     await waitForGame(page, log);
     assert.equal(await canvasSize(page), '1024x768');
@@ -49,7 +38,7 @@ describe('options in the address', () => {
   ];
   for (const absurd of ABSURD) {
     it(`read ${absurd.query} as the command line does`, async () => {
-      const {page, log} = await openGame(browser, site.origin, {query: absurd.query});
+      const {page, log} = await session.open({query: absurd.query});
       if (absurd.size) {
         await waitForGame(page, log);
         assert.equal(await canvasSize(page), absurd.size);
@@ -64,7 +53,7 @@ describe('options in the address', () => {
   }
 
   it('make fullscreen the browser\'s, from the address and from the panel', async () => {
-    const {page, log} = await openGame(browser, site.origin, {query: '?fullscreen'});
+    const {page, log} = await session.open({query: '?fullscreen'});
     await waitForGame(page, log);
     // A browser grants fullscreen only on the player's own key or click.
     assert.equal(await fullscreenElement(page), null);

@@ -3,11 +3,9 @@
 // 300 pixels tall, so that the fifth row of the first wave lands on the ship
 // and the game is lost within seconds of its start.
 import assert from 'node:assert/strict';
-import {after, before, describe, it} from 'node:test';
+import {before, describe, it} from 'node:test';
 
-import {
-  hold, launchBrowser, openGame, pageMessage, showsGameOver, startServer, waitForGame, waitForScreen, waitUntil,
-} from './support.mjs';
+import {browserSession, hold, pageMessage, showsGameOver, waitForGame, waitForScreen, waitUntil} from './support.mjs';
 
 const HEIGHT = 300;
 const SHIP_ROW = HEIGHT - 25;         // near the bottom of the ship
@@ -15,21 +13,13 @@ const GAME_OVER_TOP = (HEIGHT - 280) / 2;
 const QUIT_ENTRY = {x: 480, y: GAME_OVER_TOP + 172};  // the middle of {410, GY + 150, 140, 45}
 
 describe('a lost game in the browser', () => {
-  let browser;
-  let site;
+  const session = browserSession();
   let page;
   let log;
 
   before(async () => {
-    browser = await launchBrowser();
-    site = await startServer();
-    ({page, log} = await openGame(browser, site.origin, {query: `?height=${HEIGHT}`}));
+    ({page, log} = await session.open({query: `?height=${HEIGHT}`}));
     await waitForGame(page, log);
-  });
-
-  after(async () => {
-    await browser?.close();
-    site?.server.close();
   });
 
   it('shows the game-over screen, whose entries the arrows choose', async () => {

@@ -7,11 +7,11 @@
 // "gamepadconnected" event announces it, as a browser does for a real pad
 // with the standard layout. Everything from there on is the game's own.
 import assert from 'node:assert/strict';
-import {after, before, describe, it} from 'node:test';
+import {before, describe, it} from 'node:test';
 
 import {
-  launchBrowser, openGame, pageMessage, SHIP_ROW, SHIP_START_CENTER, showsPlayerBullet, showsScoreLine,
-  showsSettingsPanel, startServer, waitForGame, waitFrames, waitForScreen, waitUntil,
+  browserSession, pageMessage, SHIP_ROW, SHIP_START_CENTER, showsPlayerBullet, showsScoreLine, showsSettingsPanel,
+  waitForGame, waitForScreen, waitFrames, waitUntil,
 } from './support.mjs';
 
 // Buttons and axes of the standard layout.
@@ -57,8 +57,7 @@ function testPad() {
 }
 
 describe('a gamepad in the browser', () => {
-  let browser;
-  let site;
+  const session = browserSession();
   let page;
   let log;
 
@@ -74,16 +73,9 @@ describe('a gamepad in the browser', () => {
   }
 
   before(async () => {
-    browser = await launchBrowser();
-    site = await startServer();
-    ({page, log} = await openGame(browser, site.origin, {before: (p) => p.evaluateOnNewDocument(testPad)}));
+    ({page, log} = await session.open({before: (p) => p.evaluateOnNewDocument(testPad)}));
     await waitForGame(page, log);
     await page.evaluate(() => window.__pad.plugIn());
-  });
-
-  after(async () => {
-    await browser?.close();
-    site?.server.close();
   });
 
   it('moves the ship with the stick and the D-pad', async () => {

@@ -7,32 +7,23 @@
 // right of it and sweeps further right, so no enemy shot can reach it there
 // while the checks run, however slowly the machine draws.
 import assert from 'node:assert/strict';
-import {after, before, describe, it} from 'node:test';
+import {before, describe, it} from 'node:test';
 
 import {
-  hold, launchBrowser, openGame, pageMessage, screen, SHIP_ROW, SHIP_START_CENTER, showsIntro,
-  showsPlayerBullet, showsScoreLine, showsSettingsPanel, soundPeak, startServer, waitForGame, waitForScreen,
-  waitUntil,
+  browserSession, hold, pageMessage, screen, SHIP_ROW, SHIP_START_CENTER, showsIntro, showsPlayerBullet,
+  showsScoreLine, showsSettingsPanel, soundPeak, waitForGame, waitForScreen, waitUntil,
 } from './support.mjs';
 
 const contextStates = (page) => page.evaluate(() => window.__probe.contexts.map((c) => c.state));
 
 describe('a game in the browser', () => {
-  let browser;
-  let site;
+  const session = browserSession();
   let page;
   let log;
 
   before(async () => {
-    browser = await launchBrowser();
-    site = await startServer();
-    ({page, log} = await openGame(browser, site.origin));
+    ({page, log} = await session.open());
     await waitForGame(page, log);
-  });
-
-  after(async () => {
-    await browser?.close();
-    site?.server.close();
   });
 
   it('shows the star field, the intro, and the ship at its start place', async () => {

@@ -1,23 +1,12 @@
 // The game takes about 60 steps a second in the browser, whatever rate the
 // browser draws at (see pace.mjs for how the steps are read off the screen).
 import assert from 'node:assert/strict';
-import {after, before, it} from 'node:test';
+import {it} from 'node:test';
 
 import {measurePace, stepsForBottom} from './pace.mjs';
-import {launchBrowser, openGame, startServer, waitForGame} from './support.mjs';
+import {browserSession, waitForGame} from './support.mjs';
 
-let browser;
-let site;
-
-before(async () => {
-  browser = await launchBrowser();
-  site = await startServer();
-});
-
-after(async () => {
-  await browser?.close();
-  site?.server.close();
-});
+const session = browserSession();
 
 it('reads the steps off the wave as it flies in', () => {
   assert.equal(stepsForBottom(-1), null, 'nothing in sight yet');
@@ -31,7 +20,7 @@ it('reads the steps off the wave as it flies in', () => {
 });
 
 it('takes 55 to 65 steps a second', async () => {
-  const {page, log} = await openGame(browser, site.origin);
+  const {page, log} = await session.open();
   await waitForGame(page, log);
   const pace = await measurePace(page);
   const report = `${pace.rate.toFixed(1)} steps a second over ${pace.seconds.toFixed(1)} s of ` +

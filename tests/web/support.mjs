@@ -9,6 +9,8 @@ import {mkdirSync, mkdtempSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
+import {after, before} from 'node:test';
+
 import {PNG} from 'pngjs';
 import puppeteer from 'puppeteer-core';
 
@@ -119,6 +121,23 @@ export async function launchBrowser() {
 export async function startServer(intercept = null) {
   const server = await serve(SITE, 0, intercept);
   return {server, origin: `http://127.0.0.1:${server.address().port}`};
+}
+
+// A browser and the site for the tests of one file or suite: opened before
+// its first test, closed after its last. `open(options)` opens a page of the
+// game in it (see openGame).
+export function browserSession() {
+  const session = {};
+  before(async () => {
+    session.browser = await launchBrowser();
+    session.site = await startServer();
+  });
+  after(async () => {
+    await session.browser?.close();
+    session.site?.server.close();
+  });
+  session.open = (options) => openGame(session.browser, session.site.origin, options);
+  return session;
 }
 
 // A page of the game, opened at `query` (e.g. "?width=1024"), with its console
