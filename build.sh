@@ -21,7 +21,7 @@ RUN_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mi
 PACKAGE_PACKAGES=("${RUN_PACKAGES[@]}" dpkg-dev file fonts-liberation2)
 TEST_PACKAGES=("${PACKAGE_PACKAGES[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev
                xvfb openbox libx11-dev libxtst-dev libgl1-mesa-dri
-               lintian desktop-file-utils appstream man-db
+               lintian desktop-file-utils appstream man-db icoutils
                clang libclang-rt-dev)
 JOBS=$(nproc 2>/dev/null || echo 2)
 

@@ -1,7 +1,8 @@
 // Writes the game's icon, every PNG size and the SVG, in the desktop icon
 // theme's layout under the directory given as the first argument (default
-// "packaging/icons").
+// "packaging/icons"), and beside them the Windows icon file.
 #include "icon.h"
+#include "windows_icon.h"
 
 #include <iostream>
 #include <string>
@@ -9,7 +10,7 @@
 int main(int argc, char** argv) {
     const std::string icon_dir = argc > 1 ? argv[1] : "packaging/icons";
     std::string error;
-    if (!asset_tools::write_icons(icon_dir, error)) {
+    if (!asset_tools::write_icons(icon_dir, error) || !asset_tools::write_windows_icon(icon_dir, error)) {
         std::cerr << "make_icons: " << error << std::endl;
         return 1;
     }
