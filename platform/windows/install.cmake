@@ -4,7 +4,8 @@
 #   assets/              its sounds, star field and font, read from the
 #                        folder the game is started in
 #   LICENSE.txt          the game's licence
-#   licenses/<library>/  the licence of every library linked into the game
+#   licenses/<library>/  the licence of every library linked into the game,
+#                        with a README.txt that says which is which
 #
 # and the packages made of them with CPack (`cpack --config
 # <build>/CPackConfig.cmake`, or `./build.sh windows`):
@@ -43,6 +44,8 @@ if(zarkovane_licence_count EQUAL 0)
   message(FATAL_ERROR "No licence files under <root>/share/licenses in CMAKE_FIND_ROOT_PATH: "
                       "is the dependency build's prefix among them?")
 endif()
+# Which library each folder belongs to, with FreeType's credit.
+install(FILES licenses-README.txt DESTINATION licenses RENAME README.txt)
 foreach(runtime gcc-mingw-w64:gcc-mingw-w64-x86-64-win32 mingw-w64:mingw-w64-x86-64-dev)
   string(REPLACE ":" ";" runtime ${runtime})
   list(GET runtime 0 folder)
@@ -64,7 +67,6 @@ set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_FILE_NAME zarkovane-${zarkovane_version}-win64)
 # The installer's name ends in -setup (platform/windows/cpack_options.cmake).
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_options.cmake)
-set(CPACK_STRIP_FILES ON)
 
 # C:\Program Files\Zarkovane, with Start menu\Programs\Zarkovane.
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Zarkovane)
