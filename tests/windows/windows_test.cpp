@@ -18,7 +18,6 @@
 #include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,25 +73,13 @@ std::string read_bytes(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // A registry key's values as `wine reg query` lists them ("    Name    REG_SZ
-// value"), by name.
+// value", a line each), by name.
 std::map<std::string, std::string> registry_values(const std::string& listing) {
     std::map<std::string, std::string> values;
-    const std::regex value_line(R"(^\s+(\S+)\s+REG_\w+\s+(.*)$)");
-    for (const std::string& line : lines_of(listing)) {
-        std::smatch parts;
-        if (std::regex_match(line, parts, value_line)) {
-            values[parts[1]] = parts[2];
-        }
+    const std::regex value_line(R"(^[ \t]+(\S+)[ \t]+REG_\w+[ \t]+(.*)$)", std::regex::multiline);
+    for (std::sregex_iterator match(listing.begin(), listing.end(), value_line), end; match != end; ++match) {
+        values[(*match)[1]] = (*match)[2];
     }
     return values;
 }
@@ -124,9 +111,9 @@ protected:
     }
 
     // Plays until the window of `width` x `height` shows the ship at its
-    // start, quits with Q, and gives back the lines written until then.
+    // start, quits with Q, and gives back what was written until then.
     ::testing::AssertionResult plays_and_quits(const Program& program, const std::string& directory, int width,
-                                               int height, std::vector<std::string>& lines) {
+                                               int height, std::string& output) {
         ::testing::AssertionResult started = start_program(program, directory);
         if (!started) {
             return started;
@@ -140,7 +127,7 @@ protected:
             return shown;
         }
         ::testing::AssertionResult quit = quits_with_q();
-        lines = lines_of(game_->standard_output());
+        output = game_->standard_output();
         return quit;
     }
 };
@@ -337,8 +324,8 @@ struct BadInputCase {
     std::function<void(const fs::path&)> make_folder;
     int width;
     int height;
-    // How many start-up lines the case gives, at least: it does go wrong.
-    size_t warnings;
+    // How many start-up lines the case gives, at least (it does go wrong).
+    size_t lines;
 };
 
 void PrintTo(const BadInputCase& bad, std::ostream* out) { *out << bad.name; }
@@ -363,21 +350,18 @@ TEST_P(BadInput, GivesTheDesktopGamesWordsAndWindow) {
     for (Program* program : {&desktop, &windows}) {
         program->command.insert(program->command.end(), bad.arguments.begin(), bad.arguments.end());
     }
-    std::vector<std::string> desktop_lines;
-    ASSERT_TRUE(plays_and_quits(desktop, folder.path(), bad.width, bad.height, desktop_lines));
-    std::vector<std::string> windows_lines;
-    ASSERT_TRUE(plays_and_quits(windows, folder.path(), bad.width, bad.height, windows_lines));
+    std::string desktop_output;
+    ASSERT_TRUE(plays_and_quits(desktop, folder.path(), bad.width, bad.height, desktop_output));
+    std::string windows_output;
+    ASSERT_TRUE(plays_and_quits(windows, folder.path(), bad.width, bad.height, windows_output));
 
     // Without a font, each frame warns about its text: as many as were drawn.
-    auto start_up = [](std::vector<std::string> lines) {
-        lines.erase(std::remove(lines.begin(), lines.end(), "Warning: Font is null, cannot render text"),
-                    lines.end());
-        return lines;
-    };
-    EXPECT_EQ(start_up(windows_lines), start_up(desktop_lines));
-    EXPECT_GE(start_up(desktop_lines).size(), bad.warnings) << ::testing::PrintToString(desktop_lines);
-    EXPECT_EQ(windows_lines.size() > start_up(windows_lines).size(),
-              desktop_lines.size() > start_up(desktop_lines).size())
+    const std::regex text_warning("Warning: Font is null, cannot render text\n");
+    auto start_up = [&](const std::string& output) { return std::regex_replace(output, text_warning, ""); };
+    EXPECT_EQ(start_up(windows_output), start_up(desktop_output));
+    const std::string lines = start_up(desktop_output);
+    EXPECT_GE(static_cast<size_t>(std::count(lines.begin(), lines.end(), '\n')), bad.lines) << desktop_output;
+    EXPECT_EQ(std::regex_search(windows_output, text_warning), std::regex_search(desktop_output, text_warning))
         << "text warnings from one game only";
 }
 
