@@ -5,8 +5,13 @@
 #   <stage>/wine-prefix/                a fresh wine prefix (a Windows of its
 #                                       own), which each test program copies
 #   <stage>/home/                       the home folder wine saw meanwhile
+#   <stage>/prefixes/                   the test programs' copies, made and
+#                                       removed by them (wine_prefix.cpp)
 #
 #   prepare.sh <zip> <stage>
+#
+# Everything an earlier run left there goes first, copies of killed test
+# programs among it.
 #
 # The wine settings (quiet, no menu entries on this machine's desktop) come
 # from the test's environment.
