@@ -168,7 +168,7 @@ TEST_F(WindowsGame, StartedFromAConsoleWritesItsLinesThere) {
     ASSERT_TRUE(runs(Program{{"wine", WINDOWS_GAME, "--help"}}, redirected));
     const std::string usage = std::regex_replace(redirected->standard_output(), std::regex("\n"), "");
     ASSERT_FALSE(usage.empty());
-    EXPECT_NE(shown.find(usage), std::string::npos) << "the console showed:\n" << console->standard_output();
+    EXPECT_NE(shown.find(usage), std::string::npos) << "the console showed:\n" << console->output_report();
 }
 
 // ------------------------------------------------------------------ sound
