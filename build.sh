@@ -7,6 +7,8 @@
 #   ./build.sh assets               regenerate the sounds, the star field and the icons
 #   ./build.sh screenshots          regenerate the README's screenshots
 #   ./build.sh package              build zarkovane_<version>_<arch>.deb here
+#   ./build.sh windows              cross-build the Windows game: its zip and
+#                                   installer in build-windows/
 #   ./build.sh fuzz [seconds]       run each fuzz target this long (default 600)
 #   ./build.sh soak [frames] [n]    a long session of play, drawing every n-th
 #                                   frame (default 1000000 frames, n = 1)
@@ -21,8 +23,13 @@ RUN_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mi
 PACKAGE_PACKAGES=("${RUN_PACKAGES[@]}" dpkg-dev file fonts-liberation2)
 TEST_PACKAGES=("${PACKAGE_PACKAGES[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev
                xvfb openbox libx11-dev libxtst-dev libgl1-mesa-dri
-               lintian desktop-file-utils appstream man-db
+               lintian desktop-file-utils appstream man-db icoutils
                clang libclang-rt-dev)
+# The Windows game: mingw-w64 builds it against the SDL2 family that
+# platform/deps/build_deps.sh builds from Debian's sources (dpkg-dev unpacks
+# them), NSIS makes its installer; the tests play it under wine.
+WINDOWS_PACKAGES=(cmake make dpkg-dev gcc-mingw-w64-x86-64-win32 g++-mingw-w64-x86-64-win32 nsis)
+WINDOWS_TEST_PACKAGES=("${WINDOWS_PACKAGES[@]}" wine wine64 unzip icoutils)
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 ensure_packages() {
@@ -56,7 +63,7 @@ build_game() {
 
 build_tests() {
     cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug \
-        -DZARKOVANE_TESTS=ON -DZARKOVANE_SANITIZE=ON -DZARKOVANE_WERROR=ON
+        -DZARKOVANE_TESTS=ON -DZARKOVANE_SANITIZE=ON -DZARKOVANE_WERROR=ON "$@"
     cmake --build build-test -j "$JOBS"
 }
 
@@ -82,6 +89,19 @@ build_package() {
     echo "Built $deb; install it with: sudo apt install ./$deb"
 }
 
+# The Windows game, cross-built against the dependency build (cached outside
+# the clone, see platform/deps/build_deps.sh), packed by CPack into
+# build-windows/zarkovane-<version>-win64.zip and -setup.exe. Configured
+# afresh each time: a new dependency build lies under a new prefix.
+build_windows() {
+    local deps
+    deps=$(platform/deps/build_deps.sh windows | tail -n 1)
+    cmake --fresh -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=platform/windows/mingw-w64-x86_64.cmake \
+        -DCMAKE_FIND_ROOT_PATH="$deps" -DCMAKE_BUILD_TYPE=Release "$@"
+    cmake --build build-windows -j "$JOBS"
+    (cd build-windows && cpack)
+}
+
 # The comment block at the top of this file, without its comment marks.
 usage() {
     sed -n '2,/^[^#]/ s/^# \{0,1\}//p' "$0"
@@ -96,8 +116,9 @@ case "$command" in
         exec ./build/zarkovane "$@"
         ;;
     test)
-        ensure_packages "${TEST_PACKAGES[@]}"
-        build_tests
+        ensure_packages "${TEST_PACKAGES[@]}" "${WINDOWS_TEST_PACKAGES[@]}"
+        build_windows -DZARKOVANE_WERROR=ON
+        build_tests -DZARKOVANE_WINDOWS_BUILD="$PWD/build-windows"
         build_fuzzers
         (cd build-test && ctest --output-on-failure -j "$JOBS")
         (cd build-fuzz && ctest --output-on-failure -j "$JOBS")
@@ -139,6 +160,10 @@ case "$command" in
     package)
         ensure_packages "${PACKAGE_PACKAGES[@]}"
         build_package
+        ;;
+    windows)
+        ensure_packages "${WINDOWS_PACKAGES[@]}"
+        build_windows
         ;;
     *)
         usage
