@@ -204,10 +204,10 @@ TEST_F(ZarkovaneE2E, TheWindowShowsTheGamesIcon) {
     const std::optional<Icon> icon = x().net_wm_icon(window_);
     ASSERT_TRUE(icon.has_value()) << "the window has no _NET_WM_ICON";
 
-    SDL_Surface* loaded = IMG_Load((REPOSITORY + "/assets/images/icon.png").c_str());
+    using Surface = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
+    const Surface loaded(IMG_Load((REPOSITORY + "/assets/images/icon.png").c_str()), SDL_FreeSurface);
     ASSERT_NE(loaded, nullptr) << IMG_GetError();
-    SDL_Surface* picture = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
+    const Surface picture(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0), SDL_FreeSurface);
     ASSERT_NE(picture, nullptr) << SDL_GetError();
     ASSERT_EQ(icon->width, picture->w);
     ASSERT_EQ(icon->height, picture->h);
@@ -221,7 +221,6 @@ TEST_F(ZarkovaneE2E, TheWindowShowsTheGamesIcon) {
             opaque += shown >> 24 == 0xFF ? 1 : 0;
         }
     }
-    SDL_FreeSurface(picture);
     EXPECT_EQ(differing, 0);
     EXPECT_GT(opaque, icon->width * icon->height / 2) << "a picture, not an empty square";
     EXPECT_TRUE(quits_with_q());
