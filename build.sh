@@ -10,6 +10,8 @@
 #   ./build.sh web                  build the game as a web page in build-web/site/
 #   ./build.sh web-serve [port]     build it, then serve it on 127.0.0.1 (default 8000)
 #   ./build.sh web-bench [loads]    build it, then measure its files, first frame and pace
+#   ./build.sh windows              cross-build the Windows game: its zip and
+#                                   installer in build-windows/
 #   ./build.sh fuzz [seconds]       run each fuzz target this long (default 600)
 #   ./build.sh soak [frames] [n]    a long session of play, drawing every n-th
 #                                   frame (default 1000000 frames, n = 1)
@@ -27,11 +29,16 @@ PACKAGE_PACKAGES=("${RUN_PACKAGES[@]}" dpkg-dev file fonts-liberation2)
 WEB_PACKAGES=(cmake make emscripten nodejs dpkg-dev)
 TEST_PACKAGES=("${PACKAGE_PACKAGES[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev
                xvfb openbox libx11-dev libxtst-dev libgl1-mesa-dri
-               lintian desktop-file-utils appstream man-db
+               lintian desktop-file-utils appstream man-db icoutils
                clang libclang-rt-dev
                "${WEB_PACKAGES[@]}" chromium)
 # npm comes with some builds of Node.js and is Debian's own package otherwise.
 command -v npm >/dev/null 2>&1 || TEST_PACKAGES+=(npm)
+# The Windows game: mingw-w64 builds it against the SDL2 family that
+# platform/deps/build_deps.sh builds from Debian's sources (dpkg-dev unpacks
+# them), NSIS makes its installer; the tests play it under wine.
+WINDOWS_PACKAGES=(cmake make dpkg-dev gcc-mingw-w64-x86-64-win32 g++-mingw-w64-x86-64-win32 nsis)
+WINDOWS_TEST_PACKAGES=("${WINDOWS_PACKAGES[@]}" wine wine64 unzip icoutils)
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 ensure_packages() {
@@ -65,7 +72,7 @@ build_game() {
 
 build_tests() {
     cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug \
-        -DZARKOVANE_TESTS=ON -DZARKOVANE_SANITIZE=ON -DZARKOVANE_WERROR=ON
+        -DZARKOVANE_TESTS=ON -DZARKOVANE_SANITIZE=ON -DZARKOVANE_WERROR=ON "$@"
     cmake --build build-test -j "$JOBS"
 }
 
@@ -93,10 +100,11 @@ build_package() {
 
 # The game as a web page in build-web/site/, from the same sources, linked
 # against the SDL2 family that platform/deps/ builds for the browser.
+# Configured afresh each time, as the Windows game is.
 build_web() {
     local deps
     deps=$(platform/deps/build_deps.sh web | tail -n 1)
-    emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DCMAKE_FIND_ROOT_PATH="$deps" "$@"
+    emcmake cmake --fresh -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DCMAKE_FIND_ROOT_PATH="$deps" "$@"
     cmake --build build-web -j "$JOBS"
 }
 
@@ -106,6 +114,19 @@ install_web_test_tools() {
        [ tests/web/package-lock.json -nt tests/web/node_modules/.package-lock.json ]; then
         npm ci --prefix tests/web --no-audit --no-fund
     fi
+}
+
+# The Windows game, cross-built against the dependency build (cached outside
+# the clone, see platform/deps/build_deps.sh), packed by CPack into
+# build-windows/zarkovane-<version>-win64.zip and -setup.exe. Configured
+# afresh each time: a new dependency build lies under a new prefix.
+build_windows() {
+    local deps
+    deps=$(platform/deps/build_deps.sh windows | tail -n 1)
+    cmake --fresh -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=platform/windows/mingw-w64-x86_64.cmake \
+        -DCMAKE_FIND_ROOT_PATH="$deps" -DCMAKE_BUILD_TYPE=Release "$@"
+    cmake --build build-windows -j "$JOBS"
+    (cd build-windows && cpack)
 }
 
 # The comment block at the top of this file, without its comment marks.
@@ -122,8 +143,9 @@ case "$command" in
         exec ./build/zarkovane "$@"
         ;;
     test)
-        ensure_packages "${TEST_PACKAGES[@]}"
-        build_tests
+        ensure_packages "${TEST_PACKAGES[@]}" "${WINDOWS_TEST_PACKAGES[@]}"
+        build_windows -DZARKOVANE_WERROR=ON
+        build_tests -DZARKOVANE_WINDOWS_BUILD="$PWD/build-windows"
         build_fuzzers
         build_web -DZARKOVANE_TESTS=ON -DZARKOVANE_WERROR=ON
         install_web_test_tools
@@ -184,6 +206,10 @@ case "$command" in
         build_web
         install_web_test_tools
         ZARKOVANE_WEB_SITE=build-web/site exec node tests/web/bench.mjs "$@"
+        ;;
+    windows)
+        ensure_packages "${WINDOWS_PACKAGES[@]}"
+        build_windows
         ;;
     *)
         usage

@@ -3,6 +3,7 @@
 #include "icon.h"
 #include "sound_synth.h"
 #include "starfield.h"
+#include "windows_icon.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -16,7 +17,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -469,4 +472,65 @@ TEST(IconLookTest, GreenShipFiresUpAtAnEnemyWithTwoEyes) {
     const std::vector<Blob> shots = find_blobs(icon.get(), gap, shot_white);
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_GT(shots[0].box.h, shots[0].box.w * 2) << "a tall, thin shot";
+}
+
+// ------------------------------------------------------------ Windows icon ---
+
+namespace {
+
+// Every picture of an .ico file by its side, as icoutils' icotool extracts it
+// into `scratch`: another program than the one that wrote the file reads it.
+std::map<int, SurfacePtr> icotool_pictures(const fs::path& ico, const fs::path& scratch) {
+    std::map<int, SurfacePtr> pictures;
+    fs::create_directories(scratch);
+    const std::string command = "icotool --extract --output='" + scratch.string() + "' '" + ico.string() + "'";
+    if (std::system(command.c_str()) != 0) {
+        ADD_FAILURE() << "icotool (Debian package icoutils) could not read " << ico;
+        return pictures;
+    }
+    // Named <stem>_<index>_<width>x<height>x<bits>.png.
+    const std::regex name(R"(.*_\d+_(\d+)x(\d+)x32\.png)");
+    for (const fs::directory_entry& entry : fs::directory_iterator(scratch)) {
+        std::smatch parts;
+        const std::string file = entry.path().filename().string();
+        if (!std::regex_match(file, parts, name) || parts[1] != parts[2]) {
+            ADD_FAILURE() << "unexpected picture " << file << " in " << ico;
+            continue;
+        }
+        pictures[std::stoi(parts[1])] = load_rgba(entry.path());
+    }
+    return pictures;
+}
+
+}  // namespace
+
+// The committed .ico and the one the generator writes hold the icon's picture
+// at every size, pixel for pixel, as bitmaps and a PNG that Windows reads.
+TEST(IconFileTest, WindowsIconHoldsThePictureAtEverySize) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty()) << "no temporary directory";
+    std::string error;
+    ASSERT_TRUE(asset_tools::write_windows_icon((dir.path() / "generated").string(), error)) << error;
+
+    const fs::path files[] = {COMMITTED_ICONS / asset_tools::WINDOWS_ICON_RELATIVE_PATH,
+                              dir.path() / "generated" / asset_tools::WINDOWS_ICON_RELATIVE_PATH};
+    for (const fs::path& ico : files) {
+        SCOPED_TRACE(ico.string());
+        const fs::path scratch = dir.path() / ("pictures-" + std::to_string(&ico - files));
+        const std::map<int, SurfacePtr> pictures = icotool_pictures(ico, scratch);
+        std::vector<int> sizes;
+        for (const auto& [size, picture] : pictures) {
+            sizes.push_back(size);
+        }
+        EXPECT_EQ(sizes, std::vector<int>(std::begin(asset_tools::WINDOWS_ICON_SIZES),
+                                          std::end(asset_tools::WINDOWS_ICON_SIZES)));
+        for (const auto& [size, picture] : pictures) {
+            ASSERT_TRUE(picture) << size << ": " << SDL_GetError();
+            std::vector<std::uint8_t> rendered = asset_tools::render_icon(size);
+            const SurfacePtr expected(
+                SDL_CreateRGBSurfaceWithFormatFrom(rendered.data(), size, size, 32, size * 4, SDL_PIXELFORMAT_RGBA32));
+            ASSERT_TRUE(expected) << SDL_GetError();
+            expect_same_pixels(picture.get(), expected.get(), std::to_string(size) + " px");
+        }
+    }
 }

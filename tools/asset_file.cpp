@@ -33,24 +33,35 @@ bool write_file(const std::filesystem::path& path, const std::vector<std::uint8_
     return true;
 }
 
-bool write_png(const std::filesystem::path& path, std::vector<std::uint8_t>& pixels, int width, int height,
-               Uint32 format, std::string& error) {
-    if (!make_parent_directories(path, error)) {
-        return false;
-    }
+bool encode_png(std::vector<std::uint8_t>& pixels, int width, int height, Uint32 format,
+                std::vector<std::uint8_t>& png, std::string& error) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
         pixels.data(), width, height, SDL_BITSPERPIXEL(format), width * SDL_BYTESPERPIXEL(format), format);
     if (surface == nullptr) {
         error = std::string("cannot make a surface: ") + SDL_GetError();
         return false;
     }
-    const int saved = IMG_SavePNG(surface, path.string().c_str());
-    SDL_FreeSurface(surface);
-    if (saved != 0) {
-        error = "cannot write " + path.string() + ": " + SDL_GetError();
-        return false;
+    // Deflate never makes the picture much larger than its raw pixels.
+    std::vector<std::uint8_t> buffer(pixels.size() * 2 + 4096);
+    SDL_RWops* memory = SDL_RWFromMem(buffer.data(), static_cast<int>(buffer.size()));
+    const bool encoded = memory != nullptr && IMG_SavePNG_RW(surface, memory, 0) == 0;
+    if (!encoded) {
+        error = std::string("cannot encode a PNG picture: ") + SDL_GetError();
+    } else {
+        buffer.resize(static_cast<std::size_t>(SDL_RWtell(memory)));
+        png = std::move(buffer);
     }
-    return true;
+    if (memory != nullptr) {
+        SDL_RWclose(memory);
+    }
+    SDL_FreeSurface(surface);
+    return encoded;
+}
+
+bool write_png(const std::filesystem::path& path, std::vector<std::uint8_t>& pixels, int width, int height,
+               Uint32 format, std::string& error) {
+    std::vector<std::uint8_t> png;
+    return encode_png(pixels, width, height, format, png, error) && write_file(path, png, error);
 }
 
 }  // namespace asset_tools

@@ -36,6 +36,11 @@ case "$target" in
     windows)
         toolchain_files=("$repository/platform/windows/mingw-w64-x86_64.cmake")
         compiler_version=$(x86_64-w64-mingw32-g++-win32 --version | head -n 1)
+        # libxmp, SDL2_mixer's MOD decoder as in Debian's build: a sound file
+        # that is no WAV goes to it last, and it is its refusal that names
+        # the reason ("Unrecognized audio format"); without it the mixer
+        # gives none, and the game's warning ends in nothing.
+        SOURCE_PACKAGES+=(libxmp)
         ;;
     *)
         echo "usage: $0 web|windows" >&2
@@ -155,6 +160,7 @@ done
 # is built with its configure script.
 case "$target" in
     web)
+        mixer_mod_options=(-DSDL2MIXER_MOD=OFF)
         cmake_configure() { emcmake cmake "$@"; }
         zlib_configure() { emconfigure ./configure "$@"; }
         zlib_make() { emmake make "$@"; }
@@ -166,6 +172,17 @@ case "$target" in
                 RANLIB=x86_64-w64-mingw32-ranlib ./configure "$@"
         }
         zlib_make() { make "$@"; }
+        xmp_configure() {
+            CC=x86_64-w64-mingw32-gcc-win32 AR=x86_64-w64-mingw32-ar RANLIB=x86_64-w64-mingw32-ranlib \
+                ./configure --host=x86_64-w64-mingw32 "$@"
+        }
+        # On Windows libxmp's header must be told that the library is static
+        # (BUILDING_STATIC); SDL2_mixer's Findlibxmp.cmake uses
+        # find_package_handle_standard_args without including it.
+        echo "include(FindPackageHandleStandardArgs)" > "$work/standard_args.cmake"
+        mixer_mod_options=(-DSDL2MIXER_MOD=ON -DSDL2MIXER_MOD_XMP=ON -DSDL2MIXER_MOD_MODPLUG=OFF
+                           -Dlibxmp_COMPILE_OPTIONS=-DBUILDING_STATIC
+                           -DCMAKE_PROJECT_INCLUDE="$work/standard_args.cmake")
         ;;
 esac
 
@@ -175,6 +192,16 @@ build_zlib() {
     logged zlib zlib_configure --static --prefix="$prefix"
     logged zlib zlib_make -j "$jobs" libz.a
     logged zlib zlib_make install
+    cd "$repository"
+}
+
+# libxmp's tarball builds with its configure script (Windows only, above).
+build_xmp() {
+    log "building libxmp"
+    cd "$work/libxmp"
+    logged libxmp xmp_configure --enable-static --disable-shared --prefix="$prefix"
+    logged libxmp make -j "$jobs" static
+    logged libxmp make install
     cd "$repository"
 }
 
@@ -198,9 +225,13 @@ cmake_build libsdl2-image -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF -DSDL
     -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
     -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF
 # WAV for the sounds; MP3 and Ogg through the decoders SDL2_mixer carries, so
-# that the mixer starts as it does on the desktop.
+# that the mixer starts as it does on the desktop; on Windows also MOD,
+# through libxmp (see above).
+if [ "$target" = windows ]; then
+    build_xmp
+fi
 cmake_build libsdl2-mixer -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
-    -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF \
+    -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF "${mixer_mod_options[@]}" -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF \
     -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_VORBIS=STB
 cmake_build libsdl2-ttf -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
 

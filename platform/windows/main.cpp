@@ -7,6 +7,6 @@
 #include "play.h"
 
 int main(int argc, char* argv[]) {
-    attach_parent_console();
+    const ParentConsole console;
     return play(argc, argv);
 }

@@ -60,22 +60,27 @@ private:
 };
 
 // The current environment with `overrides` ("NAME=value") set and `removed`
-// names taken out.
+// names taken out. Of two overrides of one name, the later one counts.
 std::vector<std::string> environment_with(const std::vector<std::string>& overrides,
                                           const std::vector<std::string>& removed) {
     auto name_of = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    auto overridden_after = [&](std::vector<std::string>::const_iterator from, const std::string& name) {
+        return std::any_of(from, overrides.end(), [&](const std::string& o) { return name_of(o) == name; });
+    };
     std::vector<std::string> result;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
         const std::string name = name_of(text);
-        const bool overridden = std::any_of(overrides.begin(), overrides.end(),
-                                            [&](const std::string& o) { return name_of(o) == name; });
         const bool dropped = std::find(removed.begin(), removed.end(), name) != removed.end();
-        if (!overridden && !dropped) {
+        if (!overridden_after(overrides.begin(), name) && !dropped) {
             result.push_back(text);
         }
     }
-    result.insert(result.end(), overrides.begin(), overrides.end());
+    for (auto o = overrides.begin(); o != overrides.end(); ++o) {
+        if (!overridden_after(o + 1, name_of(*o))) {
+            result.push_back(*o);
+        }
+    }
     return result;
 }
 
@@ -160,6 +165,27 @@ std::string read_file(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::string unix_line_ends(std::string text) {
+    std::string::size_type at = 0;
+    while ((at = text.find("\r\n", at)) != std::string::npos) {
+        text.erase(at, 1);
+        ++at;
+    }
+    return text;
+}
+
+// The game with its arguments: the executable, behind the program that runs
+// it when it is not a native one (wine, for the Windows game).
+Program game_program(const std::vector<std::string>& arguments) {
+    Program game;
+    if (*ZARKOVANE_RUNNER != '\0') {
+        game.command.push_back(ZARKOVANE_RUNNER);
+    }
+    game.command.push_back(ZARKOVANE_EXECUTABLE);
+    game.command.insert(game.command.end(), arguments.begin(), arguments.end());
+    return game;
 }
 
 bool path_exists(const std::string& path) {
@@ -653,17 +679,26 @@ void XSession::request_close(Window window) {
 
 GameProcess::GameProcess(const XSession& session, const std::vector<std::string>& arguments,
                          const std::string& working_directory, const std::vector<std::string>& preload,
-                         const std::vector<std::string>& environment, int closed_descriptor) {
+                         const std::vector<std::string>& environment, int closed_descriptor)
+    : GameProcess(session, game_program(arguments), working_directory, preload, environment, closed_descriptor) {}
+
+GameProcess::GameProcess(const XSession& session, const Program& program, const std::string& working_directory,
+                         const std::vector<std::string>& environment)
+    : GameProcess(session, program, working_directory, {}, environment, -1) {}
+
+GameProcess::GameProcess(const XSession& session, const Program& program, const std::string& working_directory,
+                         const std::vector<std::string>& preload, const std::vector<std::string>& environment,
+                         int closed_descriptor) {
     if (output_dir_.path().empty()) {
         error_ = "cannot create a temporary directory";
         return;
     }
-    std::vector<std::string> argv = {ZARKOVANE_EXECUTABLE};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const std::vector<std::string>& argv = program.command;
 
     // The game picks its video and render drivers itself, as on a player's
     // desktop. Only the sound goes to SDL's dummy device: this machine has no
     // sound card, and without an open device no sound would load at all.
+    // A test's own settings come after these, and win.
     std::vector<std::string> overrides = {"DISPLAY=" + session.display_name(), "SDL_AUDIODRIVER=dummy"};
     overrides.insert(overrides.end(), environment.begin(), environment.end());
 
@@ -738,9 +773,13 @@ std::optional<int> GameProcess::wait_for_exit(Seconds bound) {
     return exit_status_;
 }
 
-std::string GameProcess::standard_output() const { return read_file(output_dir_.path() + "/stdout.txt"); }
+std::string GameProcess::standard_output() const {
+    return unix_line_ends(read_file(output_dir_.path() + "/stdout.txt"));
+}
 
-std::string GameProcess::standard_error() const { return read_file(output_dir_.path() + "/stderr.txt"); }
+std::string GameProcess::standard_error() const {
+    return unix_line_ends(read_file(output_dir_.path() + "/stderr.txt"));
+}
 
 std::string GameProcess::output_report() const {
     return "--- game's standard output ---\n" + standard_output() + "--- game's standard error ---\n" +

@@ -147,16 +147,26 @@ private:
     std::vector<int> held_buttons_;
 };
 
+// A whole command line, the program first (searched in PATH).
+struct Program {
+    std::vector<std::string> command;
+};
+
 // The real `zarkovane` executable, started as a player starts it: with its
 // options, from a working directory, on the session's display. Standard output
 // and standard error go to files that the test reads. A test may preload
 // libraries of its own into it, add "NAME=value" settings to its environment
-// and start it with one of its standard descriptors (0, 1 or 2) closed.
+// and start it with one of its standard descriptors (0, 1 or 2) closed. The
+// Windows game is started through wine.
 class GameProcess {
 public:
     GameProcess(const XSession& session, const std::vector<std::string>& arguments,
                 const std::string& working_directory, const std::vector<std::string>& preload = {},
                 const std::vector<std::string>& environment = {}, int closed_descriptor = -1);
+    // Another program in the game's place, started the same way: the way a
+    // player reaches the game (a shortcut, say), or what puts it there.
+    GameProcess(const XSession& session, const Program& program, const std::string& working_directory,
+                const std::vector<std::string>& environment = {});
     // Kills the game if it still runs and reaps it.
     ~GameProcess();
     GameProcess(const GameProcess&) = delete;
@@ -169,12 +179,17 @@ public:
     // The exit status once the process has ended by itself within `bound`; a
     // process killed by a signal gives 128 + the signal number.
     std::optional<int> wait_for_exit(Seconds bound);
+    // What the program wrote, each line ended by '\n' (a Windows program
+    // ends them with "\r\n").
     std::string standard_output() const;
     std::string standard_error() const;
     // Both streams, for failure messages.
     std::string output_report() const;
 
 private:
+    GameProcess(const XSession& session, const Program& program, const std::string& working_directory,
+                const std::vector<std::string>& preload, const std::vector<std::string>& environment,
+                int closed_descriptor);
     void reap(int status);
 
     pid_t pid_ = -1;
