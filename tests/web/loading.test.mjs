@@ -103,7 +103,7 @@ describe('loading the game', () => {
     });
   }
 
-  it('plays on with damaged assets, as the desktop game does', async () => {
+  it('plays on with damaged assets, with the desktop game\'s warnings', async () => {
     // Every asset's bytes turned to garbage, the file's length kept.
     const data = Buffer.alloc(readFileSync(join(SITE, 'zarkovane.data')).length, 0x5a);
     const site = await startServer((path, response) => {
@@ -115,10 +115,16 @@ describe('loading the game', () => {
     });
     try {
       const {page, log} = await openGame(browser, site.origin);
-      await waitUntil('the warnings',
-        () => log.lines.some((line) => line.startsWith('Warning: Could not load default font: ')));
-      assert.ok(log.lines.some((line) => line.startsWith('Warning: Could not load bullet sound: ')));
-      assert.ok(log.lines.some((line) => line.startsWith('Warning: Could not load background image: ')));
+      await waitUntil('the start-up warnings', () => log.lines.length >= 6);
+      // Word for word what the desktop game says of the same files.
+      assert.deepEqual(log.lines.slice(0, 6), [
+        'Warning: Could not load bullet sound: Unrecognized audio format',
+        'Warning: Could not load explosion sound: Unrecognized audio format',
+        'Warning: Could not load player explosion sound: Unrecognized audio format',
+        'Warning: Could not load background image: Unsupported image format',
+        'Warning: Could not load assets/fonts/arial.ttf: Couldn\'t load font file',
+        'Warning: Could not load default font: SDL_RWFromFile(): No file or no mode specified',
+      ]);
       await waitUntil('the ship on a black screen', async () =>
         (await screen(page)).shipCenter(SHIP_ROW) === SHIP_START_CENTER);
       assert.equal(await pageMessage(page), null);
