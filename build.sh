@@ -7,6 +7,9 @@
 #   ./build.sh assets               regenerate the sounds, the star field and the icons
 #   ./build.sh screenshots          regenerate the README's screenshots
 #   ./build.sh package              build zarkovane_<version>_<arch>.deb here
+#   ./build.sh web                  build the game as a web page in build-web/site/
+#   ./build.sh web-serve [port]     build it, then serve it on 127.0.0.1 (default 8000)
+#   ./build.sh web-bench [loads]    build it, then measure its files, first frame and pace
 #   ./build.sh windows              cross-build the Windows game: its zip and
 #                                   installer in build-windows/
 #   ./build.sh fuzz [seconds]       run each fuzz target this long (default 600)
@@ -21,10 +24,16 @@ cd "$(dirname "$0")"
 RUN_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev)
 # The package links to the system's font and computes its dependencies.
 PACKAGE_PACKAGES=("${RUN_PACKAGES[@]}" dpkg-dev file fonts-liberation2)
+# The web page is built with Emscripten against the SDL2 family built from
+# Debian's sources (dpkg-source unpacks them).
+WEB_PACKAGES=(cmake make emscripten nodejs dpkg-dev)
 TEST_PACKAGES=("${PACKAGE_PACKAGES[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev
                xvfb openbox libx11-dev libxtst-dev libgl1-mesa-dri
                lintian desktop-file-utils appstream man-db icoutils
-               clang libclang-rt-dev)
+               clang libclang-rt-dev
+               "${WEB_PACKAGES[@]}" chromium)
+# npm comes with some builds of Node.js and is Debian's own package otherwise.
+command -v npm >/dev/null 2>&1 || TEST_PACKAGES+=(npm)
 # The Windows game: mingw-w64 builds it against the SDL2 family that
 # platform/deps/build_deps.sh builds from Debian's sources (dpkg-dev unpacks
 # them), NSIS makes its installer; the tests play it under wine.
@@ -89,6 +98,24 @@ build_package() {
     echo "Built $deb; install it with: sudo apt install ./$deb"
 }
 
+# The game as a web page in build-web/site/, from the same sources, linked
+# against the SDL2 family that platform/deps/ builds for the browser.
+# Configured afresh each time, as the Windows game is.
+build_web() {
+    local deps
+    deps=$(platform/deps/build_deps.sh web | tail -n 1)
+    emcmake cmake --fresh -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DCMAKE_FIND_ROOT_PATH="$deps" "$@"
+    cmake --build build-web -j "$JOBS"
+}
+
+# The browser tests' own tools (puppeteer-core), as the lockfile pins them.
+install_web_test_tools() {
+    if [ ! -f tests/web/node_modules/.package-lock.json ] ||
+       [ tests/web/package-lock.json -nt tests/web/node_modules/.package-lock.json ]; then
+        npm ci --prefix tests/web --no-audit --no-fund
+    fi
+}
+
 # The Windows game, cross-built against the dependency build (cached outside
 # the clone, see platform/deps/build_deps.sh), packed by CPack into
 # build-windows/zarkovane-<version>-win64.zip and -setup.exe. Configured
@@ -120,8 +147,11 @@ case "$command" in
         build_windows -DZARKOVANE_WERROR=ON
         build_tests -DZARKOVANE_WINDOWS_BUILD="$PWD/build-windows"
         build_fuzzers
+        build_web -DZARKOVANE_TESTS=ON -DZARKOVANE_WERROR=ON
+        install_web_test_tools
         (cd build-test && ctest --output-on-failure -j "$JOBS")
         (cd build-fuzz && ctest --output-on-failure -j "$JOBS")
+        (cd build-web && ctest --output-on-failure -j "$JOBS")
         ;;
     bench)
         ensure_packages "${TEST_PACKAGES[@]}"
@@ -160,6 +190,22 @@ case "$command" in
     package)
         ensure_packages "${PACKAGE_PACKAGES[@]}"
         build_package
+        ;;
+    web)
+        ensure_packages "${WEB_PACKAGES[@]}"
+        build_web
+        echo "The page is in build-web/site/: serve it with ./build.sh web-serve, or copy the folder to a web host."
+        ;;
+    web-serve)
+        ensure_packages "${WEB_PACKAGES[@]}"
+        build_web
+        exec node platform/web/serve.mjs build-web/site "${1:-8000}"
+        ;;
+    web-bench)
+        ensure_packages "${TEST_PACKAGES[@]}"
+        build_web
+        install_web_test_tools
+        ZARKOVANE_WEB_SITE=build-web/site exec node tests/web/bench.mjs "$@"
         ;;
     windows)
         ensure_packages "${WINDOWS_PACKAGES[@]}"

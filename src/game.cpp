@@ -249,7 +249,11 @@ void Game::apply_settings() {
         }
     }
     Mix_VolumeMusic(settings.music_volume);
-    Mix_Volume(-1, settings.sfx_volume);
+    // Every channel: none at all when the audio device never opened, and the
+    // mixer would then divide by that count (a crash in the browser).
+    if (Mix_AllocateChannels(-1) > 0) {
+        Mix_Volume(-1, settings.sfx_volume);
+    }
     FULLSCREEN_MODE = settings.fullscreen;
     if (window != nullptr) {
         SDL_SetWindowFullscreen(window, settings.fullscreen ? SDL_WINDOW_FULLSCREEN : 0);

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Builds the libraries the game links for a foreign target (the browser or
-# 64-bit Windows): SDL2, SDL2_image, SDL2_mixer and SDL2_ttf with zlib, libpng
-# and FreeType, all from Debian's own source packages, as static libraries in
-# one prefix.
+# 64-bit Windows): SDL2, SDL2_image, SDL2_mixer and SDL2_ttf with zlib,
+# libpng, FreeType and libxmp, all from Debian's own source packages, as
+# static libraries in one prefix. What is built, and how, is recipe.sh's.
 #
 #   platform/deps/build_deps.sh web|windows
 #
 # The last line printed is the prefix, to hand to CMake as
 # CMAKE_FIND_ROOT_PATH. A build is kept in the cache (outside the clone) under
-# a key made of the target, the source versions, this script, the target's
+# a key made of the target, the source versions, the recipe, the target's
 # toolchain and the compiler, and is reused while none of them changes.
 #
 # The sources come through a private apt configuration with deb-src copies of
@@ -25,28 +25,22 @@ repository=$(cd "$here/../.." && pwd)
 cache=${ZARKOVANE_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zarkovane/deps}
 jobs=$(nproc 2>/dev/null || echo 2)
 
-# Source packages, in build order.
-SOURCE_PACKAGES=(zlib libpng1.6 freetype libsdl2 libsdl2-image libsdl2-mixer libsdl2-ttf)
-
 case "$target" in
     web)
-        toolchain_files=()
+        toolchain_file=
         compiler_version=$(emcc --version | head -n 1)
         ;;
     windows)
-        toolchain_files=("$repository/platform/windows/mingw-w64-x86_64.cmake")
+        toolchain_file=$repository/platform/windows/mingw-w64-x86_64.cmake
         compiler_version=$(x86_64-w64-mingw32-g++-win32 --version | head -n 1)
-        # libxmp, SDL2_mixer's MOD decoder as in Debian's build: a sound file
-        # that is no WAV goes to it last, and it is its refusal that names
-        # the reason ("Unrecognized audio format"); without it the mixer
-        # gives none, and the game's warning ends in nothing.
-        SOURCE_PACKAGES+=(libxmp)
         ;;
     *)
         echo "usage: $0 web|windows" >&2
         exit 2
         ;;
 esac
+# shellcheck source=recipe.sh
+. "$here/recipe.sh"
 
 log() { echo "== deps($target): $*" >&2; }
 
@@ -114,17 +108,22 @@ fetch_source() {
 }
 
 mkdir -p "$cache" "$sources_dir"
-exec 9> "$cache/.lock"
-flock 9
 
+# The sources are shared by every target, each target's build is its own: a
+# build for the browser need not wait for one for Windows.
+exec 9> "$cache/.lock-sources"
+flock 9
 private_apt
 dscs=()
 for package in "${SOURCE_PACKAGES[@]}"; do
     dscs+=("$(fetch_source "$package")")
 done
+exec 9>&-
+exec 9> "$cache/.lock-$target"
+flock 9
 
 key=$( { echo "$target"; printf '%s\n' "${dscs[@]}"; echo "$compiler_version";
-         cat "$0" "${toolchain_files[@]}"; } | sha256sum | cut -c1-16)
+         cat "$here/recipe.sh" ${toolchain_file:+"$toolchain_file"}; } | sha256sum | cut -c1-16)
 prefix=$cache/$target-$key
 if [ -f "$prefix/.complete" ]; then
     log "reusing $prefix"
@@ -156,84 +155,7 @@ done
 
 # --- the build ---------------------------------------------------------------------
 
-# zlib's own CMake build wants files that Debian's tarball leaves out, so it
-# is built with its configure script.
-case "$target" in
-    web)
-        mixer_mod_options=(-DSDL2MIXER_MOD=OFF)
-        cmake_configure() { emcmake cmake "$@"; }
-        zlib_configure() { emconfigure ./configure "$@"; }
-        zlib_make() { emmake make "$@"; }
-        ;;
-    windows)
-        cmake_configure() { cmake -DCMAKE_TOOLCHAIN_FILE="${toolchain_files[0]}" "$@"; }
-        zlib_configure() {
-            CHOST=x86_64-w64-mingw32 CC=x86_64-w64-mingw32-gcc-win32 AR=x86_64-w64-mingw32-ar \
-                RANLIB=x86_64-w64-mingw32-ranlib ./configure "$@"
-        }
-        zlib_make() { make "$@"; }
-        xmp_configure() {
-            CC=x86_64-w64-mingw32-gcc-win32 AR=x86_64-w64-mingw32-ar RANLIB=x86_64-w64-mingw32-ranlib \
-                ./configure --host=x86_64-w64-mingw32 "$@"
-        }
-        # On Windows libxmp's header must be told that the library is static
-        # (BUILDING_STATIC); SDL2_mixer's Findlibxmp.cmake uses
-        # find_package_handle_standard_args without including it.
-        echo "include(FindPackageHandleStandardArgs)" > "$work/standard_args.cmake"
-        mixer_mod_options=(-DSDL2MIXER_MOD=ON -DSDL2MIXER_MOD_XMP=ON -DSDL2MIXER_MOD_MODPLUG=OFF
-                           -Dlibxmp_COMPILE_OPTIONS=-DBUILDING_STATIC
-                           -DCMAKE_PROJECT_INCLUDE="$work/standard_args.cmake")
-        ;;
-esac
-
-build_zlib() {
-    log "building zlib"
-    cd "$work/zlib"
-    logged zlib zlib_configure --static --prefix="$prefix"
-    logged zlib zlib_make -j "$jobs" libz.a
-    logged zlib zlib_make install
-    cd "$repository"
-}
-
-# libxmp's tarball builds with its configure script (Windows only, above).
-build_xmp() {
-    log "building libxmp"
-    cd "$work/libxmp"
-    logged libxmp xmp_configure --enable-static --disable-shared --prefix="$prefix"
-    logged libxmp make -j "$jobs" static
-    logged libxmp make install
-    cd "$repository"
-}
-
-# cmake_build <source package> [options]: configure, build and install.
-cmake_build() {
-    local package=$1
-    shift
-    log "building $package"
-    logged "$package" cmake_configure -S "$work/$package" -B "$work/$package/build-$target" -G "Unix Makefiles" \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
-        -DCMAKE_PREFIX_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF "$@"
-    logged "$package" cmake --build "$work/$package/build-$target" -j "$jobs" --target install
-}
-
-build_zlib
-cmake_build libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF -DPNG_TESTS=OFF
-cmake_build freetype -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-cmake_build libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
-cmake_build libsdl2-image -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
-    -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
-    -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF
-# WAV for the sounds; MP3 and Ogg through the decoders SDL2_mixer carries, so
-# that the mixer starts as it does on the desktop; on Windows also MOD,
-# through libxmp (see above).
-if [ "$target" = windows ]; then
-    build_xmp
-fi
-cmake_build libsdl2-mixer -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
-    -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF "${mixer_mod_options[@]}" -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF \
-    -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_VORBIS=STB
-cmake_build libsdl2-ttf -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
+build_libraries
 
 rm -rf "$work"
 touch "$prefix/.complete"

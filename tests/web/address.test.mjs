@@ -1,0 +1,82 @@
+// The command line's options in the page's address: the canvas takes the
+// size asked for, absurd values are read and limited as the command line's
+// are, and fullscreen, asked for in the address or switched in the settings
+// panel, is the browser's own.
+import assert from 'node:assert/strict';
+import {describe, it} from 'node:test';
+
+import {
+  browserSession, pageMessage, SHIP_ROW, SHIP_START_CENTER, showsSettingsPanel, waitForGame, waitForScreen,
+  waitUntil,
+} from './support.mjs';
+
+const canvasSize = (page) => page.$eval('#canvas', (canvas) => `${canvas.width}x${canvas.height}`);
+const fullscreenElement = (page) => page.evaluate(() => document.fullscreenElement?.id ?? null);
+
+describe('options in the address', () => {
+  const session = browserSession();
+
+  it('size the game', async () => {
+    const {page, log} = await session.open(
+      {query: '?width=1024&height=768', viewport: {width: 1100, height: 800}});
+    await waitForGame(page, log);
+    assert.equal(await canvasSize(page), '1024x768');
+    // The ship starts at the bottom middle of the larger game.
+    await waitForScreen(page, 'the ship at 512', (shown) => shown.shipCenter(768 - 25) === 512);
+    await page.close();
+  });
+
+  // As on the command line: no digits read as 0, which the window makes 1
+  // pixel; anything beyond a million is held there, and no window is that
+  // large. Either way the page never goes blank without a word.
+  const ABSURD = [
+    {query: '?width=abc', size: '1x600'},
+    {query: '?height=-5', size: '800x1'},
+    {query: '?width=1024px&height=%20%2B700', size: '1024x700'},
+    {query: '?width=99999999', message: 'The game could not start: Failed to create window: '},
+    {query: '?width=12&width=99999999999999999999', message: 'The game could not start: Failed to create window: '},
+  ];
+  for (const absurd of ABSURD) {
+    it(`read ${absurd.query} as the command line does`, async () => {
+      const {page, log} = await session.open({query: absurd.query});
+      if (absurd.size) {
+        await waitForGame(page, log);
+        assert.equal(await canvasSize(page), absurd.size);
+        assert.deepEqual(log.errors, []);
+      } else {
+        const message = await waitUntil('the message', () => pageMessage(page));
+        assert.ok(message.startsWith(absurd.message), message);
+        assert.ok(message.length > absurd.message.length, 'with the reason');
+      }
+      await page.close();
+    });
+  }
+
+  it('make fullscreen the browser\'s, from the address and from the panel', async () => {
+    const {page, log} = await session.open({query: '?fullscreen'});
+    await waitForGame(page, log);
+    // A browser grants fullscreen only on the player's own key or click.
+    assert.equal(await fullscreenElement(page), null);
+    await page.keyboard.press('ArrowLeft');
+    await waitUntil('fullscreen after the first key', async () => (await fullscreenElement(page)) === 'canvas');
+    // The frame fills the screen and keeps its shape: the ship shows at the
+    // bottom middle of the larger picture.
+    const shown = await waitForScreen(page, 'the game scaled to the screen',
+      (s) => s.width > 800 && s.fitted().shipCenter(SHIP_ROW) !== null);
+    assert.ok(Math.abs(shown.fitted().shipCenter(SHIP_ROW) - SHIP_START_CENTER) <= 60);
+
+    // The panel's switch, then Apply: Escape opens it on Apply; Down twice
+    // to the switch, Return, Up twice to Apply, Return.
+    for (const fullscreen of [null, 'canvas']) {
+      await page.keyboard.press('Escape');
+      await waitForScreen(page, 'the settings panel', (s) => showsSettingsPanel(s.fitted()));
+      for (const key of ['ArrowDown', 'ArrowDown', 'Enter', 'ArrowUp', 'ArrowUp', 'Enter']) {
+        await page.keyboard.press(key);
+      }
+      await waitUntil(`fullscreen ${fullscreen ? 'on' : 'off'} after Apply`,
+        async () => (await fullscreenElement(page)) === fullscreen);
+    }
+    assert.deepEqual(log.errors, []);
+    await page.close();
+  });
+});

@@ -1,0 +1,49 @@
+// The web build's figures: the size of each file the page loads (and
+// gzipped, as a web host would serve it), the time from the page's start to
+// the game's first frame, loaded from 127.0.0.1, and the game's steps a
+// second in headless Chromium.
+//
+//   ZARKOVANE_WEB_SITE=build-web/site node tests/web/bench.mjs [loads]
+//
+// (`./build.sh web-bench` builds the page and runs this.)
+import {readFileSync} from 'node:fs';
+import {join} from 'node:path';
+import {gzipSync} from 'node:zlib';
+
+import {measurePace} from './pace.mjs';
+import {launchBrowser, openGame, SITE, startServer, waitForGame, waitUntil} from './support.mjs';
+
+const loads = Number(process.argv[2] || 5);
+const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
+const kilobytes = (bytes) => `${(bytes / 1024).toFixed(0)} KiB`;
+
+for (const file of ['zarkovane.wasm', 'zarkovane.js', 'zarkovane.data', 'index.html', 'page.js']) {
+  const bytes = readFileSync(join(SITE, file));
+  console.log(`${file.padEnd(16)} ${kilobytes(bytes.length).padStart(9)}, gzipped ${kilobytes(gzipSync(bytes, {level: 9}).length)}`);
+}
+
+const browser = await launchBrowser();
+const site = await startServer();
+try {
+  // The first frame is the game's first animation frame: its time stamp
+  // counts from the start of the page's navigation.
+  const firstFrames = [];
+  for (let i = 0; i < loads; ++i) {
+    const {page, log} = await openGame(browser, site.origin);
+    await waitForGame(page, log);
+    firstFrames.push(await waitUntil('the first frame', () => page.evaluate(() => window.__probe.firstFrame)));
+    await page.close();
+  }
+  console.log(`first frame      ${median(firstFrames).toFixed(0)} ms after the page's start ` +
+              `(median of ${loads} loads, ${Math.min(...firstFrames).toFixed(0)} to ` +
+              `${Math.max(...firstFrames).toFixed(0)} ms)`);
+
+  const {page, log} = await openGame(browser, site.origin);
+  await waitForGame(page, log);
+  const pace = await measurePace(page);
+  console.log(`pace             ${pace.rate.toFixed(1)} steps a second over ${pace.seconds.toFixed(1)} s ` +
+              `of frames on time; ${pace.overall.toFixed(1)} over the whole first wave`);
+} finally {
+  await browser.close();
+  site.server.close();
+}

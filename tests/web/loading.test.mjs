@@ -1,0 +1,160 @@
+// Loading the page: a progress bar while the game's files come in, and a
+// plain message, never a blank or frozen page, where a file is missing or
+// damaged or the browser lacks what the game needs.
+import assert from 'node:assert/strict';
+import {readFileSync} from 'node:fs';
+import {join} from 'node:path';
+import {after, before, describe, it} from 'node:test';
+
+import {
+  launchBrowser, openGame, pageMessage, screen, SHIP_ROW, SHIP_START_CENTER, SITE, startServer, waitForGame,
+  waitUntil,
+} from './support.mjs';
+
+// A file that fails to load, and the reason the page must give.
+const FAILURES = [
+  {what: 'a missing data file', file: 'zarkovane.data', status: 404,
+   says: 'could not be downloaded (404 Not Found)'},
+  {what: 'a missing code file', file: 'zarkovane.wasm', status: 404,
+   says: 'could not be downloaded (404 Not Found)'},
+  {what: 'a missing script', file: 'zarkovane.js', status: 404, says: 'could not be downloaded'},
+  {what: 'damaged code', file: 'zarkovane.wasm', body: Buffer.from('not WebAssembly at all'), says: 'is damaged'},
+  {what: 'a data file cut short', file: 'zarkovane.data', cut: true, says: 'was cut short'},
+  {what: 'a data file of another version', file: 'zarkovane.data', body: Buffer.alloc(1000),
+   says: 'does not belong to this version of the game'},
+];
+
+// A server that answers for `failure.file` as the failure says.
+function failingServer(failure) {
+  return startServer((path, response) => {
+    if (!path.startsWith('/' + failure.file)) {
+      return false;
+    }
+    if (failure.status) {
+      response.writeHead(failure.status).end();
+    } else if (failure.body) {
+      response.writeHead(200, {'Content-Length': failure.body.length}).end(failure.body);
+    } else {
+      // Half of the file, under the length of the whole: the connection ends early.
+      const bytes = readFileSync(join(SITE, failure.file));
+      response.writeHead(200, {'Content-Length': bytes.length});
+      response.end(bytes.subarray(0, bytes.length >> 1));
+      response.socket?.destroy();
+    }
+    return true;
+  });
+}
+
+describe('loading the game', () => {
+  let browser;
+
+  before(async () => {
+    browser = await launchBrowser();
+  });
+
+  after(async () => {
+    await browser?.close();
+  });
+
+  it('shows its progress while the data file downloads', async () => {
+    const data = readFileSync(join(SITE, 'zarkovane.data'));
+    let release;
+    const released = new Promise((done) => {
+      release = done;
+    });
+    // The first half of the data at once, the rest when the test has looked.
+    const site = await startServer((path, response) => {
+      if (!path.startsWith('/zarkovane.data')) {
+        return false;
+      }
+      response.writeHead(200, {'Content-Length': data.length, 'Content-Type': 'application/octet-stream'});
+      response.write(data.subarray(0, data.length >> 1));
+      released.then(() => response.end(data.subarray(data.length >> 1)));
+      return true;
+    });
+    try {
+      const {page, log} = await openGame(browser, site.origin);
+      const progress = await waitUntil('the progress bar part way', () =>
+        page.$eval('#progress', (bar) => (!bar.hidden && bar.value > 0.1 && bar.value < 1 ? bar.value : null)));
+      assert.equal(await page.$eval('#message', (message) => message.textContent), 'Loading Zarkovane…');
+      assert.ok(progress < 1);
+      release();
+      await waitForGame(page, log);
+      await page.close();
+    } finally {
+      release();
+      site.server.close();
+    }
+  });
+
+  for (const failure of FAILURES) {
+    it(`says so for ${failure.what}`, async () => {
+      const site = await failingServer(failure);
+      try {
+        const {page} = await openGame(browser, site.origin);
+        const message = await waitUntil('a message in place of the game', () => pageMessage(page));
+        assert.equal(message, `The game could not be loaded: ${failure.file} ${failure.says}.`);
+        assert.equal(await page.$eval('#canvas', (canvas) => canvas.hidden), true);
+        assert.equal(await page.$eval('#again', (button) => (button.hidden ? '' : button.textContent)), 'Try again');
+        await page.close();
+      } finally {
+        site.server.close();
+      }
+    });
+  }
+
+  it('plays on with damaged assets, with the desktop game\'s warnings', async () => {
+    // Every asset's bytes turned to garbage, the file's length kept.
+    const data = Buffer.alloc(readFileSync(join(SITE, 'zarkovane.data')).length, 0x5a);
+    const site = await startServer((path, response) => {
+      if (!path.startsWith('/zarkovane.data')) {
+        return false;
+      }
+      response.writeHead(200, {'Content-Length': data.length}).end(data);
+      return true;
+    });
+    try {
+      const {page, log} = await openGame(browser, site.origin);
+      await waitUntil('the start-up warnings', () => log.lines.length >= 6);
+      // Word for word what the desktop game says of the same files.
+      assert.deepEqual(log.lines.slice(0, 6), [
+        'Warning: Could not load bullet sound: Unrecognized audio format',
+        'Warning: Could not load explosion sound: Unrecognized audio format',
+        'Warning: Could not load player explosion sound: Unrecognized audio format',
+        'Warning: Could not load background image: Unsupported image format',
+        'Warning: Could not load assets/fonts/arial.ttf: Couldn\'t load font file',
+        'Warning: Could not load default font: SDL_RWFromFile(): No file or no mode specified',
+      ]);
+      await waitUntil('the ship on a black screen', async () =>
+        (await screen(page)).shipCenter(SHIP_ROW) === SHIP_START_CENTER);
+      assert.equal(await pageMessage(page), null);
+      await page.close();
+    } finally {
+      site.server.close();
+    }
+  });
+
+  const MISSING = [
+    {what: 'WebAssembly', hide: () => delete window.WebAssembly,
+     message: 'Zarkovane needs a browser that runs WebAssembly.'},
+    {what: 'WebGL', hide: () => {
+      const getContext = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return /webgl/.test(kind) ? null : getContext.call(this, kind, ...rest);
+      };
+    }, message: 'Zarkovane needs a browser with WebGL switched on.'},
+  ];
+  for (const missing of MISSING) {
+    it(`says so in a browser without ${missing.what}`, async () => {
+      const site = await startServer();
+      try {
+        const {page} = await openGame(browser, site.origin,
+          {before: (p) => p.evaluateOnNewDocument(missing.hide)});
+        assert.equal(await waitUntil('a message in place of the game', () => pageMessage(page)), missing.message);
+        await page.close();
+      } finally {
+        site.server.close();
+      }
+    });
+  }
+});

@@ -1,0 +1,111 @@
+// The game's pace in the browser, read off the first wave: after the intro
+// every row comes down exactly 2 pixels a step until it reaches its place,
+// so the bottom edge of the lowest enemies tells how many steps the game has
+// taken since the intro ended. The edge is read from the canvas right after
+// the game has drawn a frame, with that frame's time stamp. Shared by the
+// pace test and the web benchmark.
+import {hold, SHIP_ROW, sleep, waitForScreen} from './support.mjs';
+
+// The steps since the intro ended that put the lowest enemies' bottom edge
+// on `bottom`, or null where that edge tells nothing. Row r (1 to 5) starts
+// 50 r pixels above the screen and stops 50 r pixels below its top; the
+// enemies are 40 pixels tall, so a row's bottom edge lies 39 pixels below its
+// top. While a row that has stopped is the lowest one, the edge stands still
+// (at 89, 139, 189 and 239) and says nothing of time. Row 5 is not read: by
+// then the formation may have stepped down.
+export function stepsForBottom(bottom) {
+  const rowsLanded = bottom < 89 ? 0 : Math.floor((bottom - 89) / 50) + 1;
+  if (bottom < 0 || rowsLanded > 3 || (rowsLanded > 0 && (bottom - 89) % 50 === 0)) {
+    return null;
+  }
+  // The lowest row is row rowsLanded + 1: its top is -50 (rowsLanded + 1) + 2 s.
+  return (bottom - 39 + 50 * (rowsLanded + 1)) / 2;
+}
+
+// In the page, at the next frame the game draws: that frame's time stamp
+// (ms) and the lowest of the canvas's top 260 rows with 20 or more pixels of
+// the enemies' five colours (-1 for none), and the longest wait between two
+// frames since the last reading. Null for a frame in which the game drew
+// nothing.
+function readNextFrame() {
+  return new Promise((done) => requestAnimationFrame((stamp) => {
+    const longestGap = window.__probe.longestGap;
+    window.__probe.longestGap = 0;
+    const canvas = document.getElementById('canvas');
+    const gl = canvas.getContext('webgl2') || canvas.getContext('webgl');
+    const width = canvas.width;
+    const rows = 260;
+    const pixels = new Uint8Array(width * rows * 4);
+    // The buffer's rows run from the bottom of the canvas up.
+    gl.readPixels(0, canvas.height - rows, width, rows, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+    if (pixels[3] === 0) {
+      done(null);  // the drawing buffer was cleared: no step in this frame
+      return;
+    }
+    const isEnemy = (r, g, b) => (r === 255 && b === 0 && (g === 0 || g === 165 || g === 255)) ||
+      (b === 255 && ((r === 0 && g === 255) || (r === 255 && g === 0)));
+    for (let row = 0; row < rows; ++row) {
+      let count = 0;
+      for (let i = row * width * 4; i < (row + 1) * width * 4; i += 4) {
+        count += isEnemy(pixels[i], pixels[i + 1], pixels[i + 2]) ? 1 : 0;
+      }
+      if (count >= 20) {
+        done({stamp, longestGap, bottom: rows - 1 - row});
+        return;
+      }
+    }
+    done({stamp, longestGap, bottom: -1});
+  }));
+}
+
+// The game may drop steps when the browser falls behind: a frame that comes
+// more than four steps after the one before takes four steps and lets the
+// rest go. The rate is therefore taken over the stretches between readings in
+// which no frame came that late: they show the clock, not the machine.
+const LATE_FRAME_MS = 4 * 1000 / 60;
+
+// Plays a freshly loaded game through its first wave and measures its pace:
+// `rate`, the steps a second over the stretches without a late frame, over
+// `seconds` of them; `overall`, the steps a second over the whole wave, late
+// frames and all; and the readings themselves.
+export async function measurePace(page) {
+  // Out of the formation's line of fire at the left edge, so that no hit
+  // ends the game while the wave comes in.
+  await hold(page, 'ArrowLeft', () =>
+    waitForScreen(page, 'the ship at the left edge', (shown) => shown.shipCenter(SHIP_ROW) <= 30));
+  const readings = [];
+  for (;;) {
+    // A reading now and then, leaving the frames between to the game.
+    await sleep(50);
+    const frame = await page.evaluate(readNextFrame);
+    if (frame === null) {
+      continue;
+    }
+    if (frame.bottom >= 239) {
+      break;
+    }
+    readings.push({...frame, steps: stepsForBottom(frame.bottom)});
+  }
+  // From each reading that tells the steps to the next one that does.
+  let steps = 0;
+  let seconds = 0;
+  let from = null;
+  let late = false;
+  for (const reading of readings) {
+    late = late || reading.longestGap > LATE_FRAME_MS;
+    if (reading.steps === null) {
+      continue;
+    }
+    if (from !== null && !late) {
+      steps += reading.steps - from.steps;
+      seconds += (reading.stamp - from.stamp) / 1000;
+    }
+    from = reading;
+    late = false;
+  }
+  const known = readings.filter((reading) => reading.steps !== null);
+  const first = known[0];
+  const last = known[known.length - 1];
+  const overall = known.length > 1 ? (last.steps - first.steps) / ((last.stamp - first.stamp) / 1000) : NaN;
+  return {rate: steps / seconds, seconds, overall, readings};
+}

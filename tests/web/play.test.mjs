@@ -1,0 +1,91 @@
+// One game in the browser, played as a player plays it: the page loads, the
+// intro runs, the keys move and fire without a click first, the sound starts
+// with the first key, the settings panel opens and closes, Q ends the game
+// and the page offers another.
+//
+// The ship leaves for the left edge as soon as it can: the first wave lands
+// right of it and sweeps further right, so no enemy shot can reach it there
+// while the checks run, however slowly the machine draws.
+import assert from 'node:assert/strict';
+import {before, describe, it} from 'node:test';
+
+import {
+  browserSession, hold, pageMessage, screen, SHIP_ROW, SHIP_START_CENTER, showsIntro, showsPlayerBullet,
+  showsScoreLine, showsSettingsPanel, soundPeak, waitForGame, waitForScreen, waitUntil,
+} from './support.mjs';
+
+const contextStates = (page) => page.evaluate(() => window.__probe.contexts.map((c) => c.state));
+
+describe('a game in the browser', () => {
+  const session = browserSession();
+  let page;
+  let log;
+
+  before(async () => {
+    ({page, log} = await session.open());
+    await waitForGame(page, log);
+  });
+
+  it('shows the star field, the intro, and the ship at its start place', async () => {
+    const intro = await waitForScreen(page, 'GET READY!', showsIntro);
+    // The star field: a dark picture of many shades, not a cleared frame.
+    const shades = intro.colors(0, 100, 800, 180);
+    assert.ok(shades > 50, `the background has stars (${shades} shades)`);
+    assert.equal(intro.shipCenter(SHIP_ROW), SHIP_START_CENTER);
+  });
+
+  it('loads with its name, its icon, the font line and no error', async () => {
+    assert.equal(await page.title(), 'Zarkovane');
+    const icon = await page.$eval('link[rel="icon"]', (link) => link.href);
+    assert.equal(await page.evaluate((url) => fetch(url).then((r) => r.status), icon), 200, icon);
+    assert.ok(log.lines.includes('Successfully loaded assets/fonts/arial.ttf'));
+    assert.deepEqual(log.errors, []);
+    assert.equal(await page.$eval('#canvas', (canvas) => `${canvas.width}x${canvas.height}`), '800x600');
+  });
+
+  it('keeps sound off until the first key, which moves the ship without a click', async () => {
+    assert.deepEqual(await contextStates(page), ['suspended']);
+    await hold(page, 'ArrowLeft', () =>
+      waitForScreen(page, 'the ship at the left edge', (shown) => shown.shipCenter(SHIP_ROW) <= 30));
+    assert.deepEqual(await contextStates(page), ['running']);
+  });
+
+  it('keeps the keys it uses from scrolling the page', async () => {
+    for (const key of ['ArrowDown', 'ArrowUp', 'Space', 'Tab']) {
+      await page.keyboard.press(key);
+    }
+    const keys = await page.evaluate(() => window.__probe.keys.slice(-4));
+    assert.deepEqual(keys.map((k) => k.prevented), [true, true, true, true], JSON.stringify(keys));
+  });
+
+  it('fires while Space is held after the intro, and the shots are heard', async () => {
+    await waitForScreen(page, 'the score line after the intro', showsScoreLine);
+    const quiet = await soundPeak(page);
+    await hold(page, 'Space', () => waitForScreen(page, 'a bullet above the ship', showsPlayerBullet));
+    const loud = await waitUntil('the shot reaching the speakers', async () => {
+      const peak = await soundPeak(page);
+      return peak > quiet + 0.01 ? peak : null;
+    });
+    assert.ok(loud > 0.01, `peak ${loud}`);
+  });
+
+  it('opens and closes the settings panel with Escape', async () => {
+    await page.keyboard.press('Escape');
+    await waitForScreen(page, 'the settings panel', showsSettingsPanel);
+    await page.keyboard.press('Escape');
+    await waitForScreen(page, 'play again after the panel', (shown) =>
+      showsScoreLine(shown) && !showsSettingsPanel(shown));
+  });
+
+  it('ends with Q, and offers to play again', async () => {
+    await hold(page, 'q', () => waitUntil('the ended page', () => pageMessage(page)));
+    assert.equal(await pageMessage(page), 'The game has ended.');
+    assert.equal(await page.$eval('#again', (button) => (button.hidden ? '' : button.textContent)), 'Play again');
+    assert.deepEqual(log.errors, []);
+
+    log.lines.length = 0;
+    await Promise.all([page.waitForNavigation(), page.click('#again')]);
+    await waitForGame(page, log);
+    assert.ok(showsIntro(await screen(page)), 'a new game begins with its intro');
+  });
+});

@@ -1,0 +1,390 @@
+// What the browser tests share: the built page served from 127.0.0.1, Debian's
+// Chromium driven headless through puppeteer-core, and the canvas read back
+// pixel by pixel from screenshots.
+//
+// Nothing here waits for a fixed time where it can wait for what must show
+// up: every wait polls the page or the screen, with bounds wide enough for a
+// busy machine that draws WebGL in software.
+import {mkdirSync, mkdtempSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
+
+import {after, before} from 'node:test';
+
+import {PNG} from 'pngjs';
+import puppeteer from 'puppeteer-core';
+
+import {serve} from '../../platform/web/serve.mjs';
+
+export const SITE = process.env.ZARKOVANE_WEB_SITE;
+if (!SITE) {
+  throw new Error('ZARKOVANE_WEB_SITE must name the built site folder');
+}
+const CHROMIUM = process.env.ZARKOVANE_CHROMIUM || '/usr/bin/chromium';
+
+// Anything the game shows within a few hundred steps.
+export const SHORT_BOUND_MS = 60_000;
+
+export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// Colours the game draws with.
+export const GREEN = [0, 255, 0];
+export const WHITE = [255, 255, 255];
+export const PANEL_BG = [20, 20, 30];
+export const BUTTON_COLOR = [40, 60, 100];
+export const BUTTON_HIGHLIGHT = [60, 90, 160];
+
+// Keeps the page's own view of the game: every line the game writes, every
+// error the page meets, the sound that reaches the speakers, and whether the
+// keys the game uses were kept from scrolling the page. Runs in the page
+// before any of its scripts.
+function pageProbes() {
+  window.__probe = {peak: 0, contexts: [], keys: [], frames: 0, firstFrame: null, lastFrame: null, longestGap: 0};
+  // The animation frames: how many, the first one's time stamp, and the
+  // longest wait between two since it was last reset (how far the browser
+  // fell behind).
+  const requestFrame = window.requestAnimationFrame;
+  window.requestAnimationFrame = (callback) => requestFrame.call(window, (stamp) => {
+    const probe = window.__probe;
+    ++probe.frames;
+    probe.firstFrame ??= stamp;
+    if (probe.lastFrame !== null && stamp > probe.lastFrame) {
+      probe.longestGap = Math.max(probe.longestGap, stamp - probe.lastFrame);
+    }
+    probe.lastFrame = Math.max(stamp, probe.lastFrame ?? stamp);
+    callback(stamp);
+  });
+  // A browser keeps sound off until the player first presses a key or
+  // clicks; headless Chromium does not, so that rule is played here: every
+  // audio context starts suspended, as it would on a player's machine.
+  const Native = window.AudioContext;
+  class ProbedContext extends Native {
+    constructor(...args) {
+      super(...args);
+      this.suspend();
+      this.__analyser = this.createAnalyser();
+      this.__analyser.fftSize = 2048;
+      window.__probe.contexts.push(this);
+    }
+  }
+  window.AudioContext = ProbedContext;
+  window.webkitAudioContext = ProbedContext;
+  // Whatever is connected to the speakers is also heard by the analyser.
+  const connect = AudioNode.prototype.connect;
+  AudioNode.prototype.connect = function (target, ...rest) {
+    if (target instanceof AudioDestinationNode && this.context.__analyser) {
+      connect.call(this, this.context.__analyser);
+    }
+    return connect.call(this, target, ...rest);
+  };
+  const samples = new Float32Array(2048);
+  setInterval(() => {
+    for (const context of window.__probe.contexts) {
+      context.__analyser.getFloatTimeDomainData(samples);
+      for (const sample of samples) {
+        window.__probe.peak = Math.max(window.__probe.peak, Math.abs(sample));
+      }
+    }
+  }, 10);
+  // Seen after the page's own handlers: was the key's default action,
+  // scrolling or moving the focus, prevented?
+  window.addEventListener('load', () => window.addEventListener('keydown', (event) => {
+    window.__probe.keys.push({key: event.key, prevented: event.defaultPrevented});
+  }));
+}
+
+export async function launchBrowser() {
+  const profile = mkdtempSync(join(tmpdir(), 'zarkovane-chromium-'));
+  const browser = await puppeteer.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    userDataDir: profile,
+    args: [
+      '--no-sandbox',
+      '--no-first-run',
+      '--disable-quic',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      // WebGL drawn in software: this machine has no GPU.
+      '--enable-unsafe-swiftshader',
+    ],
+  });
+  // Chromium may still write into its profile as it closes; it is gone when
+  // the tests are.
+  process.once('exit', () => rmSync(profile, {recursive: true, force: true, maxRetries: 3}));
+  return browser;
+}
+
+// The site served on a free port; `intercept(path, response)` may answer a
+// request itself (to make a file go missing, or arrive slowly).
+export async function startServer(intercept = null) {
+  const server = await serve(SITE, 0, intercept);
+  return {server, origin: `http://127.0.0.1:${server.address().port}`};
+}
+
+// A browser and the site for the tests of one file or suite: opened before
+// its first test, closed after its last. `open(options)` opens a page of the
+// game in it (see openGame).
+export function browserSession() {
+  const session = {};
+  before(async () => {
+    session.browser = await launchBrowser();
+    session.site = await startServer();
+  });
+  after(async () => {
+    await session.browser?.close();
+    session.site?.server.close();
+  });
+  session.open = (options) => openGame(session.browser, session.site.origin, options);
+  return session;
+}
+
+// A page of the game, opened at `query` (e.g. "?width=1024"), with its console
+// lines and errors collected.
+export async function openGame(browser, origin, {query = '', viewport = {width: 1000, height: 720}, before} = {}) {
+  const page = await browser.newPage();
+  await page.setViewport(viewport);
+  const log = {lines: [], errors: []};
+  page.on('console', (message) => {
+    if (message.type() === 'error') {
+      log.errors.push(message.text());
+    } else if (message.type() === 'log') {
+      log.lines.push(message.text());
+    }
+  });
+  page.on('pageerror', (error) => log.errors.push(String(error)));
+  await page.evaluateOnNewDocument(pageProbes);
+  if (before) {
+    await before(page);
+  }
+  await page.goto(origin + '/' + query);
+  return {page, log};
+}
+
+// Polls `condition()` until it gives a truthy value, which it returns.
+export async function waitUntil(what, condition, boundMs = SHORT_BOUND_MS) {
+  const deadline = Date.now() + boundMs;
+  let last;
+  while (Date.now() < deadline) {
+    last = await condition();
+    if (last) {
+      return last;
+    }
+    await sleep(20);
+  }
+  throw new Error(`not within ${boundMs / 1000} s: ${what}`);
+}
+
+// The game has started: its canvas shows and the font line was written.
+export async function waitForGame(page, log) {
+  await waitUntil('the game started', async () =>
+    log.lines.includes('Successfully loaded assets/fonts/arial.ttf') &&
+    (await page.$eval('#canvas', (canvas) => !canvas.hidden)));
+}
+
+// What the page says once the game has ended or failed; null before.
+export async function pageMessage(page) {
+  return page.evaluate(() =>
+    document.body.dataset.state === 'ended' ? document.getElementById('message').textContent : null);
+}
+
+// The canvas as the player sees it, at its own size in pixels.
+export class Screen {
+  constructor(png) {
+    this.width = png.width;
+    this.height = png.height;
+    this.data = png.data;
+  }
+
+  // The game's own picture at its own size, where the browser shows it larger
+  // (in fullscreen): the frame fitted into the screen, centred, each game
+  // pixel taken from the middle of the screen pixels that show it.
+  fitted(width = 800, height = 600) {
+    const scale = Math.min(this.width / width, this.height / height);
+    const left = (this.width - width * scale) / 2;
+    const top = (this.height - height * scale) / 2;
+    const data = Buffer.alloc(width * height * 4);
+    for (let y = 0; y < height; ++y) {
+      for (let x = 0; x < width; ++x) {
+        const from = (Math.floor(top + (y + 0.5) * scale) * this.width + Math.floor(left + (x + 0.5) * scale)) * 4;
+        this.data.copy(data, (y * width + x) * 4, from, from + 4);
+      }
+    }
+    return new Screen({width, height, data});
+  }
+
+  at(x, y) {
+    const i = (y * this.width + x) * 4;
+    return [this.data[i], this.data[i + 1], this.data[i + 2]];
+  }
+
+  is(x, y, color) {
+    const [r, g, b] = this.at(x, y);
+    return r === color[0] && g === color[1] && b === color[2];
+  }
+
+  // Pixels of `color` in {x, y, w, h}.
+  count(x, y, w, h, color) {
+    let n = 0;
+    for (let row = y; row < y + h; ++row) {
+      for (let column = x; column < x + w; ++column) {
+        n += this.is(column, row, color) ? 1 : 0;
+      }
+    }
+    return n;
+  }
+
+  // Distinct colours in {x, y, w, h}.
+  colors(x, y, w, h) {
+    const seen = new Set();
+    for (let row = y; row < y + h; ++row) {
+      for (let column = x; column < x + w; ++column) {
+        seen.add(this.at(column, row).join(','));
+      }
+    }
+    return seen.size;
+  }
+
+  // The lowest row that holds at least `threshold` enemy pixels, or -1: the
+  // bottom edge of the lowest row of enemies, unmoved by a stray red bullet.
+  enemiesBottom(threshold = 20) {
+    for (let y = this.height - 1; y >= 0; --y) {
+      let n = 0;
+      for (let x = 0; x < this.width; ++x) {
+        n += isEnemyColor(this.at(x, y)) ? 1 : 0;
+      }
+      if (n >= threshold) {
+        return y;
+      }
+    }
+    return -1;
+  }
+
+  // The middle column of the longest run of the ship's green on `row` (in
+  // any of its shades: it darkens as lives are lost), if 30 pixels or longer.
+  shipCenter(row) {
+    let best = {start: -1, length: 0};
+    let start = -1;
+    for (let x = 0; x <= this.width; ++x) {
+      const ship = x < this.width && isShipColor(this.at(x, row));
+      if (ship && start < 0) {
+        start = x;
+      } else if (!ship && start >= 0) {
+        if (x - start > best.length) {
+          best = {start, length: x - start};
+        }
+        start = -1;
+      }
+    }
+    return best.length >= 30 ? best.start + Math.floor(best.length / 2) : null;
+  }
+}
+
+// The enemies' five body colours.
+const ENEMY_COLORS = ['255,0,0', '255,165,0', '255,255,0', '0,255,255', '255,0,255'];
+export function isEnemyColor(color) {
+  return ENEMY_COLORS.includes(color.join(','));
+}
+
+
+export function isShipColor([r, g, b]) {
+  return r === 0 && b === 0 && (g === 255 || g === 255 >> 2 || g === 255 >> 4);
+}
+
+export async function screen(page) {
+  const clip = await page.$eval('#canvas', (canvas) => {
+    const box = canvas.getBoundingClientRect();
+    return {x: box.x, y: box.y, width: box.width, height: box.height};
+  });
+  const png = Buffer.from(await page.screenshot({type: 'png', clip, optimizeForSpeed: true}));
+  const shown = new Screen(PNG.sync.read(png));
+  shown.png = png;
+  return shown;
+}
+
+// Where a failed wait leaves the last screen it saw.
+const FAILURES = process.env.ZARKOVANE_WEB_FAILURES || join(tmpdir(), 'zarkovane-web-failures');
+
+// Polls the canvas until `condition(screen)` holds; returns that screen. On
+// failure the last capture is kept, to show what was on the screen instead.
+export async function waitForScreen(page, what, condition, boundMs = SHORT_BOUND_MS) {
+  let last = null;
+  try {
+    return await waitUntil(what, async () => {
+      last = await screen(page);
+      return condition(last) ? last : null;
+    }, boundMs);
+  } catch (error) {
+    if (last) {
+      mkdirSync(FAILURES, {recursive: true});
+      const file = join(FAILURES, what.replace(/[^a-z0-9]+/gi, '_') + '.png');
+      writeFileSync(file, last.png);
+      error.message += ` (last screen: ${file})`;
+    }
+    throw error;
+  }
+}
+
+// Places in the 800 x 600 game.
+export const SHIP_ROW = 575;           // near the bottom of the ship (y 550..579)
+export const SHIP_START_CENTER = 400;
+
+// The lost game's box, 450 x 280 in the middle of a `height` pixels tall game
+// 800 wide, with its three entries; `selected` is the highlighted one.
+export function showsGameOver(shown, selected = null, height = 600) {
+  const gy = Math.trunc((height - 280) / 2);
+  const entries = [[256, gy + 188], [416, gy + 188], [326, gy + 248]];
+  return shown.is(180, gy + 10, PANEL_BG) && entries.every(([x, y], k) =>
+    shown.is(x, y, selected === null ? (shown.is(x, y, BUTTON_HIGHLIGHT) ? BUTTON_HIGHLIGHT : BUTTON_COLOR) :
+      k === selected ? BUTTON_HIGHLIGHT : BUTTON_COLOR));
+}
+
+// "GET READY!" in white across the middle, over play: no score line yet and
+// no game-over box.
+export function showsIntro(shown) {
+  return shown.count(300, 300, 200, 36, WHITE) > 100 && shown.count(10, 10, 150, 30, WHITE) === 0 &&
+    !showsGameOver(shown);
+}
+
+// The score line in white at the top left.
+export function showsScoreLine(shown) {
+  return shown.count(10, 10, 150, 30, WHITE) > 100;
+}
+
+// The settings panel (at PX 200, PY 140) on black.
+export function showsSettingsPanel(shown) {
+  return shown.is(210, 150, PANEL_BG) && shown.is(100, 100, [0, 0, 0]) && shown.is(700, 500, [0, 0, 0]);
+}
+
+// A white 5 x 15 bullet somewhere above the ship.
+export function showsPlayerBullet(shown) {
+  for (let y = 100; y < 540; y += 5) {
+    for (let x = 0; x + 5 <= shown.width; ++x) {
+      if (shown.count(x, y, 5, 5, WHITE) === 25 && !shown.is(x - 1, y, WHITE) && !shown.is(x + 5, y, WHITE)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+export async function hold(page, key, whileHeld) {
+  await page.keyboard.down(key);
+  try {
+    return await whileHeld();
+  } finally {
+    await page.keyboard.up(key);
+  }
+}
+
+// Waits until the browser has shown `count` more animation frames.
+export async function waitFrames(page, count) {
+  const start = await page.evaluate(() => window.__probe.frames);
+  await waitUntil(`${count} frames`, async () => (await page.evaluate(() => window.__probe.frames)) >= start + count);
+}
+
+// The loudest sample that reached the speakers so far (0 to 1).
+export async function soundPeak(page) {
+  return page.evaluate(() => window.__probe.peak);
+}
