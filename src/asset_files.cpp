@@ -9,72 +9,27 @@
 
 namespace {
 
-// An asset's bytes with a read position: the stream the libraries decode from.
-struct AssetBytes {
-    std::vector<Uint8> bytes;
-    Sint64 position = 0;
-};
-
-AssetBytes& bytes_of(SDL_RWops* stream) { return *static_cast<AssetBytes*>(stream->hidden.unknown.data1); }
-
-Sint64 SDLCALL bytes_size(SDL_RWops* stream) { return static_cast<Sint64>(bytes_of(stream).bytes.size()); }
-
-// Like SDL's own memory streams, a seek stops at either end.
-Sint64 SDLCALL bytes_seek(SDL_RWops* stream, Sint64 offset, int whence) {
-    AssetBytes& asset = bytes_of(stream);
-    const Sint64 size = static_cast<Sint64>(asset.bytes.size());
-    Sint64 base = 0;
-    if (whence == RW_SEEK_CUR) {
-        base = asset.position;
-    } else if (whence == RW_SEEK_END) {
-        base = size;
-    } else if (whence != RW_SEEK_SET) {
-        return SDL_SetError("Unknown value for 'whence'");
-    }
-    // The offset is clamped first, so that the sum cannot overflow.
-    asset.position = std::clamp(base + std::clamp(offset, -size, size), Sint64{0}, size);
-    return asset.position;
-}
-
-size_t SDLCALL bytes_read(SDL_RWops* stream, void* destination, size_t size, size_t count) {
-    AssetBytes& asset = bytes_of(stream);
-    if (size == 0) {
-        return 0;
-    }
-    const size_t left = asset.bytes.size() - static_cast<size_t>(asset.position);
-    const size_t whole = std::min(count, left / size);
-    if (whole > 0) {
-        std::memcpy(destination, asset.bytes.data() + asset.position, whole * size);
-        asset.position += static_cast<Sint64>(whole * size);
-    }
-    return whole;
-}
-
-size_t SDLCALL bytes_write(SDL_RWops*, const void*, size_t, size_t) {
-    SDL_SetError("An asset is read only");
-    return 0;
-}
-
-// The libraries close the stream once, when they are done with it; the bytes
-// go with it.
-int SDLCALL bytes_close(SDL_RWops* stream) {
-    delete &bytes_of(stream);
+// SDL's own read-only memory stream over bytes of SDL's heap, which closing
+// the stream frees. The libraries close it once, when they are done with it.
+int SDLCALL close_and_free(SDL_RWops* stream) {
+    SDL_free(stream->hidden.mem.base);
     SDL_FreeRW(stream);
     return 0;
 }
 
-SDL_RWops* stream_of(std::vector<Uint8>&& bytes) {
-    SDL_RWops* stream = SDL_AllocRW();
-    if (stream == nullptr) {
+SDL_RWops* stream_of(const std::vector<Uint8>& bytes) {
+    void* copy = SDL_malloc(bytes.size());
+    if (copy == nullptr) {
+        SDL_OutOfMemory();
         return nullptr;
     }
-    stream->type = SDL_RWOPS_UNKNOWN;
-    stream->size = bytes_size;
-    stream->seek = bytes_seek;
-    stream->read = bytes_read;
-    stream->write = bytes_write;
-    stream->close = bytes_close;
-    stream->hidden.unknown.data1 = new AssetBytes{std::move(bytes)};
+    std::memcpy(copy, bytes.data(), bytes.size());
+    SDL_RWops* stream = SDL_RWFromConstMem(copy, static_cast<int>(bytes.size()));
+    if (stream == nullptr) {
+        SDL_free(copy);
+        return nullptr;
+    }
+    stream->close = close_and_free;
     return stream;
 }
 
@@ -114,7 +69,11 @@ Reading read_asset(const char* path, SDL_RWops*& stream) {
         SDL_SetError("Couldn't open %s: larger than %d MB", path, static_cast<int>(MAX_ASSET_BYTES >> 20));
         return Reading::refused;
     }
-    stream = stream_of(std::move(bytes));
+    if (bytes.empty()) {
+        // Nothing to decode: the library says what it makes of an empty file.
+        return Reading::left_to_library;
+    }
+    stream = stream_of(bytes);
     return stream != nullptr ? Reading::in_memory : Reading::refused;
 }
 
