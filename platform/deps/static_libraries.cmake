@@ -14,3 +14,20 @@ foreach(library SDL2 SDL2_image SDL2_mixer SDL2_ttf)
   endif()
 endforeach()
 set_property(TARGET Freetype::Freetype APPEND PROPERTY INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
+
+# zarkovane_dependency_licences(<var>): the licence files the dependency build
+# keeps, one folder per library, as paths relative to <prefix>/share/licenses
+# in <var>, and that folder in <var>_DIR. Each platform ships them with the
+# game.
+function(zarkovane_dependency_licences var)
+  foreach(root IN LISTS CMAKE_FIND_ROOT_PATH)
+    file(GLOB_RECURSE licences RELATIVE ${root}/share/licenses ${root}/share/licenses/*)
+    if(licences)
+      set(${var} ${licences} PARENT_SCOPE)
+      set(${var}_DIR ${root}/share/licenses PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "No licence files under <root>/share/licenses in CMAKE_FIND_ROOT_PATH: "
+                      "is the dependency build's prefix among them?")
+endfunction()
