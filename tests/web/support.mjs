@@ -23,16 +23,15 @@ if (!SITE) {
 const CHROMIUM = process.env.ZARKOVANE_CHROMIUM || '/usr/bin/chromium';
 
 // Anything the game shows within a few hundred steps.
-export const SHORT_BOUND_MS = 60_000;
+const SHORT_BOUND_MS = 60_000;
 
 export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 // Colours the game draws with.
-export const GREEN = [0, 255, 0];
-export const WHITE = [255, 255, 255];
-export const PANEL_BG = [20, 20, 30];
-export const BUTTON_COLOR = [40, 60, 100];
-export const BUTTON_HIGHLIGHT = [60, 90, 160];
+const WHITE = [255, 255, 255];
+const PANEL_BG = [20, 20, 30];
+const BUTTON_COLOR = [40, 60, 100];
+const BUTTON_HIGHLIGHT = [60, 90, 160];
 
 // Keeps the page's own view of the game: every line the game writes, every
 // error the page meets, the sound that reaches the speakers, and whether the
@@ -190,7 +189,7 @@ export async function pageMessage(page) {
 }
 
 // The canvas as the player sees it, at its own size in pixels.
-export class Screen {
+class Screen {
   constructor(png) {
     this.width = png.width;
     this.height = png.height;
@@ -283,12 +282,11 @@ export class Screen {
 
 // The enemies' five body colours.
 const ENEMY_COLORS = ['255,0,0', '255,165,0', '255,255,0', '0,255,255', '255,0,255'];
-export function isEnemyColor(color) {
+function isEnemyColor(color) {
   return ENEMY_COLORS.includes(color.join(','));
 }
 
-
-export function isShipColor([r, g, b]) {
+function isShipColor([r, g, b]) {
   return r === 0 && b === 0 && (g === 255 || g === 255 >> 2 || g === 255 >> 4);
 }
 
