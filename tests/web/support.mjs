@@ -27,6 +27,25 @@ const SHORT_BOUND_MS = 60_000;
 
 export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
+// `fn(...args)` run in the page, its result returned, without acting as the
+// player: puppeteer's own evaluate counts as a key press or click, which
+// would let the page do what only the player may allow (go fullscreen).
+const cdpSessions = new WeakMap();
+export async function readPage(page, fn, ...args) {
+  if (!cdpSessions.has(page)) {
+    cdpSessions.set(page, await page.createCDPSession());
+  }
+  const {result, exceptionDetails} = await cdpSessions.get(page).send('Runtime.evaluate', {
+    expression: `(${fn})(...${JSON.stringify(args)})`,
+    returnByValue: true,
+    awaitPromise: true,
+  });
+  if (exceptionDetails) {
+    throw new Error(exceptionDetails.exception?.description ?? exceptionDetails.text);
+  }
+  return result.value;
+}
+
 // Colours the game draws with.
 const WHITE = [255, 255, 255];
 const PANEL_BG = [20, 20, 30];
@@ -179,12 +198,12 @@ export async function waitUntil(what, condition, boundMs = SHORT_BOUND_MS) {
 export async function waitForGame(page, log) {
   await waitUntil('the game started', async () =>
     log.lines.includes('Successfully loaded assets/fonts/arial.ttf') &&
-    (await page.$eval('#canvas', (canvas) => !canvas.hidden)));
+    (await readPage(page, () => !document.getElementById('canvas').hidden)));
 }
 
 // What the page says once the game has ended or failed; null before.
 export async function pageMessage(page) {
-  return page.evaluate(() =>
+  return readPage(page, () =>
     document.body.dataset.state === 'ended' ? document.getElementById('message').textContent : null);
 }
 
@@ -291,8 +310,8 @@ function isShipColor([r, g, b]) {
 }
 
 export async function screen(page) {
-  const clip = await page.$eval('#canvas', (canvas) => {
-    const box = canvas.getBoundingClientRect();
+  const clip = await readPage(page, () => {
+    const box = document.getElementById('canvas').getBoundingClientRect();
     return {x: box.x, y: box.y, width: box.width, height: box.height};
   });
   const png = Buffer.from(await page.screenshot({type: 'png', clip, optimizeForSpeed: true}));
@@ -378,11 +397,11 @@ export async function hold(page, key, whileHeld) {
 
 // Waits until the browser has shown `count` more animation frames.
 export async function waitFrames(page, count) {
-  const start = await page.evaluate(() => window.__probe.frames);
-  await waitUntil(`${count} frames`, async () => (await page.evaluate(() => window.__probe.frames)) >= start + count);
+  const start = await readPage(page, () => window.__probe.frames);
+  await waitUntil(`${count} frames`, async () => (await readPage(page, () => window.__probe.frames)) >= start + count);
 }
 
 // The loudest sample that reached the speakers so far (0 to 1).
 export async function soundPeak(page) {
-  return page.evaluate(() => window.__probe.peak);
+  return readPage(page, () => window.__probe.peak);
 }
