@@ -18,6 +18,10 @@ struct BrowserGame {
     bool played = false;  // at least one step was taken
 };
 
+// Fullscreen asked for by the last steps, made now if the player's key or
+// click still allows it (gesture_requests.js).
+extern "C" void make_requests_awaiting_gesture();
+
 // The page shows its "game ended" screen, or why the game could not start.
 EM_JS(void, tell_page_game_ended, (bool played), {
     if (Module["gameEnded"]) {
@@ -42,6 +46,7 @@ EM_BOOL on_animation_frame(double now_ms, void* user_data) {
         end(session);
         return EM_FALSE;
     }
+    make_requests_awaiting_gesture();
     return EM_TRUE;
 }
 }  // namespace

@@ -6,12 +6,17 @@ import assert from 'node:assert/strict';
 import {describe, it} from 'node:test';
 
 import {
-  browserSession, pageMessage, SHIP_ROW, SHIP_START_CENTER, showsSettingsPanel, waitForGame, waitForScreen,
+  browserSession, pageMessage, readPage, SHIP_ROW, SHIP_START_CENTER, showsSettingsPanel, waitForGame, waitForScreen,
   waitUntil,
 } from './support.mjs';
 
-const canvasSize = (page) => page.$eval('#canvas', (canvas) => `${canvas.width}x${canvas.height}`);
-const fullscreenElement = (page) => page.evaluate(() => document.fullscreenElement?.id ?? null);
+const canvasSize = (page) => readPage(page, () => {
+  const canvas = document.getElementById('canvas');
+  return `${canvas.width}x${canvas.height}`;
+});
+// Down and up sent together: the browser handles both before its next frame.
+const quickTap = (page, key) => Promise.all([page.keyboard.down(key), page.keyboard.up(key)]);
+const fullscreenElement = (page) => readPage(page, () => document.fullscreenElement?.id ?? null);
 
 describe('options in the address', () => {
   const session = browserSession();
@@ -66,13 +71,17 @@ describe('options in the address', () => {
     assert.ok(Math.abs(shown.fitted().shipCenter(SHIP_ROW) - SHIP_START_CENTER) <= 60);
 
     // The panel's switch, then Apply: Escape opens it on Apply; Down twice
-    // to the switch, Return, Up twice to Apply, Return.
+    // to the switch, Return, Up twice to Apply, Return. Apply's Return is a
+    // quick tap, pressed and released before the next frame (as a fast
+    // finger or a slow machine gives): it still switches at once, without
+    // waiting for another key.
     for (const fullscreen of [null, 'canvas']) {
       await page.keyboard.press('Escape');
       await waitForScreen(page, 'the settings panel', (s) => showsSettingsPanel(s.fitted()));
-      for (const key of ['ArrowDown', 'ArrowDown', 'Enter', 'ArrowUp', 'ArrowUp', 'Enter']) {
+      for (const key of ['ArrowDown', 'ArrowDown', 'Enter', 'ArrowUp', 'ArrowUp']) {
         await page.keyboard.press(key);
       }
+      await quickTap(page, 'Enter');
       await waitUntil(`fullscreen ${fullscreen ? 'on' : 'off'} after Apply`,
         async () => (await fullscreenElement(page)) === fullscreen);
     }
