@@ -6,17 +6,17 @@ import assert from 'node:assert/strict';
 import {describe, it} from 'node:test';
 
 import {
-  browserSession, pageMessage, readPage, SHIP_ROW, SHIP_START_CENTER, showsSettingsPanel, waitForGame, waitForScreen,
+  browserSession, pageMessage, inPage, SHIP_ROW, SHIP_START_CENTER, showsSettingsPanel, waitForGame, waitForScreen,
   waitUntil,
 } from './support.mjs';
 
-const canvasSize = (page) => readPage(page, () => {
+const canvasSize = (page) => inPage(page, () => {
   const canvas = document.getElementById('canvas');
   return `${canvas.width}x${canvas.height}`;
 });
 // Down and up sent together: the browser handles both before its next frame.
 const quickTap = (page, key) => Promise.all([page.keyboard.down(key), page.keyboard.up(key)]);
-const fullscreenElement = (page) => readPage(page, () => document.fullscreenElement?.id ?? null);
+const fullscreenElement = (page) => inPage(page, () => document.fullscreenElement?.id ?? null);
 
 describe('options in the address', () => {
   const session = browserSession();

@@ -11,7 +11,7 @@ import {join} from 'node:path';
 import {gzipSync} from 'node:zlib';
 
 import {measurePace} from './pace.mjs';
-import {launchBrowser, openGame, SITE, startServer, waitForGame, waitUntil} from './support.mjs';
+import {inPage, launchBrowser, openGame, SITE, startServer, waitForGame, waitUntil} from './support.mjs';
 
 const loads = Number(process.argv[2] || 5);
 const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
@@ -31,7 +31,7 @@ try {
   for (let i = 0; i < loads; ++i) {
     const {page, log} = await openGame(browser, site.origin);
     await waitForGame(page, log);
-    firstFrames.push(await waitUntil('the first frame', () => page.evaluate(() => window.__probe.firstFrame)));
+    firstFrames.push(await waitUntil('the first frame', () => inPage(page, () => window.__probe.firstFrame)));
     await page.close();
   }
   console.log(`first frame      ${median(firstFrames).toFixed(0)} ms after the page's start ` +

@@ -5,7 +5,9 @@
 import assert from 'node:assert/strict';
 import {before, describe, it} from 'node:test';
 
-import {browserSession, hold, pageMessage, showsGameOver, waitForGame, waitForScreen, waitUntil} from './support.mjs';
+import {
+  browserSession, hold, inPage, pageMessage, showsGameOver, waitForGame, waitForScreen, waitUntil,
+} from './support.mjs';
 
 const HEIGHT = 300;
 const SHIP_ROW = HEIGHT - 25;         // near the bottom of the ship
@@ -38,7 +40,7 @@ describe('a lost game in the browser', () => {
 
   it('ends when the Quit entry is clicked', async () => {
     await waitForScreen(page, 'the next game lost', (shown) => showsGameOver(shown, null, HEIGHT));
-    const box = await page.$eval('#canvas', (canvas) => canvas.getBoundingClientRect().toJSON());
+    const box = await inPage(page, () => document.getElementById('canvas').getBoundingClientRect().toJSON());
     await page.mouse.click(box.x + QUIT_ENTRY.x, box.y + QUIT_ENTRY.y);
     assert.equal(await waitUntil('the ended page', () => pageMessage(page)), 'The game has ended.');
     assert.deepEqual(log.errors, []);

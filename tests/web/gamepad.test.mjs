@@ -10,8 +10,8 @@ import assert from 'node:assert/strict';
 import {before, describe, it} from 'node:test';
 
 import {
-  browserSession, pageMessage, SHIP_ROW, SHIP_START_CENTER, showsPlayerBullet, showsScoreLine, showsSettingsPanel,
-  waitForGame, waitForScreen, waitFrames, waitUntil,
+  browserSession, inPage, pageMessage, SHIP_ROW, SHIP_START_CENTER, showsPlayerBullet, showsScoreLine,
+  showsSettingsPanel, waitForGame, waitForScreen, waitFrames, waitUntil,
 } from './support.mjs';
 
 // Buttons and axes of the standard layout.
@@ -61,8 +61,8 @@ describe('a gamepad in the browser', () => {
   let page;
   let log;
 
-  const button = (index, down) => page.evaluate((i, d) => window.__pad.button(i, d), index, down);
-  const axis = (index, value) => page.evaluate((i, v) => window.__pad.axis(i, v), index, value);
+  const button = (index, down) => inPage(page, (i, d) => window.__pad.button(i, d), index, down);
+  const axis = (index, value) => inPage(page, (i, v) => window.__pad.axis(i, v), index, value);
   async function holding(index, whileHeld) {
     await button(index, true);
     try {
@@ -75,7 +75,7 @@ describe('a gamepad in the browser', () => {
   before(async () => {
     ({page, log} = await session.open({before: (p) => p.evaluateOnNewDocument(testPad)}));
     await waitForGame(page, log);
-    await page.evaluate(() => window.__pad.plugIn());
+    await inPage(page, () => window.__pad.plugIn());
   });
 
   it('moves the ship with the stick and the D-pad', async () => {

@@ -7,7 +7,7 @@ import {join} from 'node:path';
 import {after, before, describe, it} from 'node:test';
 
 import {
-  launchBrowser, openGame, pageMessage, screen, SHIP_ROW, SHIP_START_CENTER, SITE, startServer, waitForGame,
+  inPage, launchBrowser, openGame, pageMessage, screen, SHIP_ROW, SHIP_START_CENTER, SITE, startServer, waitForGame,
   waitUntil,
 } from './support.mjs';
 
@@ -75,8 +75,11 @@ describe('loading the game', () => {
     try {
       const {page, log} = await openGame(browser, site.origin);
       const progress = await waitUntil('the progress bar part way', () =>
-        page.$eval('#progress', (bar) => (!bar.hidden && bar.value > 0.1 && bar.value < 1 ? bar.value : null)));
-      assert.equal(await page.$eval('#message', (message) => message.textContent), 'Loading Zarkovane…');
+        inPage(page, () => {
+          const bar = document.getElementById('progress');
+          return !bar.hidden && bar.value > 0.1 && bar.value < 1 ? bar.value : null;
+        }));
+      assert.equal(await inPage(page, () => document.getElementById('message').textContent), 'Loading Zarkovane…');
       assert.ok(progress < 1);
       release();
       await waitForGame(page, log);
@@ -94,8 +97,11 @@ describe('loading the game', () => {
         const {page} = await openGame(browser, site.origin);
         const message = await waitUntil('a message in place of the game', () => pageMessage(page));
         assert.equal(message, `The game could not be loaded: ${failure.file} ${failure.says}.`);
-        assert.equal(await page.$eval('#canvas', (canvas) => canvas.hidden), true);
-        assert.equal(await page.$eval('#again', (button) => (button.hidden ? '' : button.textContent)), 'Try again');
+        assert.equal(await inPage(page, () => document.getElementById('canvas').hidden), true);
+        assert.equal(await inPage(page, () => {
+          const button = document.getElementById('again');
+          return button.hidden ? '' : button.textContent;
+        }), 'Try again');
         await page.close();
       } finally {
         site.server.close();

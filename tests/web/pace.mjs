@@ -4,7 +4,7 @@
 // taken since the intro ended. The edge is read from the canvas right after
 // the game has drawn a frame, with that frame's time stamp. Shared by the
 // pace test and the web benchmark.
-import {hold, SHIP_ROW, sleep, waitForScreen} from './support.mjs';
+import {hold, inPage, SHIP_ROW, sleep, waitForScreen} from './support.mjs';
 
 // The steps since the intro ended that put the lowest enemies' bottom edge
 // on `bottom`, or null where that edge tells nothing. Row r (1 to 5) starts
@@ -77,7 +77,7 @@ export async function measurePace(page) {
   for (;;) {
     // A reading now and then, leaving the frames between to the game.
     await sleep(50);
-    const frame = await page.evaluate(readNextFrame);
+    const frame = await inPage(page, readNextFrame);
     if (frame === null) {
       continue;
     }

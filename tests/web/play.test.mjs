@@ -10,11 +10,11 @@ import assert from 'node:assert/strict';
 import {before, describe, it} from 'node:test';
 
 import {
-  browserSession, hold, pageMessage, screen, SHIP_ROW, SHIP_START_CENTER, showsIntro, showsPlayerBullet,
+  browserSession, hold, inPage, pageMessage, screen, SHIP_ROW, SHIP_START_CENTER, showsIntro, showsPlayerBullet,
   showsScoreLine, showsSettingsPanel, soundPeak, waitForGame, waitForScreen, waitUntil,
 } from './support.mjs';
 
-const contextStates = (page) => page.evaluate(() => window.__probe.contexts.map((c) => c.state));
+const contextStates = (page) => inPage(page, () => window.__probe.contexts.map((c) => c.state));
 
 describe('a game in the browser', () => {
   const session = browserSession();
@@ -36,11 +36,14 @@ describe('a game in the browser', () => {
 
   it('loads with its name, its icon, the font line and no error', async () => {
     assert.equal(await page.title(), 'Zarkovane');
-    const icon = await page.$eval('link[rel="icon"]', (link) => link.href);
-    assert.equal(await page.evaluate((url) => fetch(url).then((r) => r.status), icon), 200, icon);
+    const icon = await inPage(page, () => document.querySelector('link[rel="icon"]').href);
+    assert.equal(await inPage(page, (url) => fetch(url).then((r) => r.status), icon), 200, icon);
     assert.ok(log.lines.includes('Successfully loaded assets/fonts/arial.ttf'));
     assert.deepEqual(log.errors, []);
-    assert.equal(await page.$eval('#canvas', (canvas) => `${canvas.width}x${canvas.height}`), '800x600');
+    assert.equal(await inPage(page, () => {
+      const canvas = document.getElementById('canvas');
+      return `${canvas.width}x${canvas.height}`;
+    }), '800x600');
   });
 
   it('keeps sound off until the first key, which moves the ship without a click', async () => {
@@ -54,7 +57,7 @@ describe('a game in the browser', () => {
     for (const key of ['ArrowDown', 'ArrowUp', 'Space', 'Tab']) {
       await page.keyboard.press(key);
     }
-    const keys = await page.evaluate(() => window.__probe.keys.slice(-4));
+    const keys = await inPage(page, () => window.__probe.keys.slice(-4));
     assert.deepEqual(keys.map((k) => k.prevented), [true, true, true, true], JSON.stringify(keys));
   });
 
@@ -80,7 +83,10 @@ describe('a game in the browser', () => {
   it('ends with Q, and offers to play again', async () => {
     await hold(page, 'q', () => waitUntil('the ended page', () => pageMessage(page)));
     assert.equal(await pageMessage(page), 'The game has ended.');
-    assert.equal(await page.$eval('#again', (button) => (button.hidden ? '' : button.textContent)), 'Play again');
+    assert.equal(await inPage(page, () => {
+      const button = document.getElementById('again');
+      return button.hidden ? '' : button.textContent;
+    }), 'Play again');
     assert.deepEqual(log.errors, []);
 
     log.lines.length = 0;

@@ -29,9 +29,10 @@ export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 // `fn(...args)` run in the page, its result returned, without acting as the
 // player: puppeteer's own evaluate counts as a key press or click, which
-// would let the page do what only the player may allow (go fullscreen).
+// would let the page do what only the player may allow (go fullscreen). The
+// tests read the page, and play the pad, through this alone.
 const cdpSessions = new WeakMap();
-export async function readPage(page, fn, ...args) {
+export async function inPage(page, fn, ...args) {
   if (!cdpSessions.has(page)) {
     cdpSessions.set(page, await page.createCDPSession());
   }
@@ -198,12 +199,12 @@ export async function waitUntil(what, condition, boundMs = SHORT_BOUND_MS) {
 export async function waitForGame(page, log) {
   await waitUntil('the game started', async () =>
     log.lines.includes('Successfully loaded assets/fonts/arial.ttf') &&
-    (await readPage(page, () => !document.getElementById('canvas').hidden)));
+    (await inPage(page, () => !document.getElementById('canvas').hidden)));
 }
 
 // What the page says once the game has ended or failed; null before.
 export async function pageMessage(page) {
-  return readPage(page, () =>
+  return inPage(page, () =>
     document.body.dataset.state === 'ended' ? document.getElementById('message').textContent : null);
 }
 
@@ -310,7 +311,7 @@ function isShipColor([r, g, b]) {
 }
 
 export async function screen(page) {
-  const clip = await readPage(page, () => {
+  const clip = await inPage(page, () => {
     const box = document.getElementById('canvas').getBoundingClientRect();
     return {x: box.x, y: box.y, width: box.width, height: box.height};
   });
@@ -397,11 +398,11 @@ export async function hold(page, key, whileHeld) {
 
 // Waits until the browser has shown `count` more animation frames.
 export async function waitFrames(page, count) {
-  const start = await readPage(page, () => window.__probe.frames);
-  await waitUntil(`${count} frames`, async () => (await readPage(page, () => window.__probe.frames)) >= start + count);
+  const start = await inPage(page, () => window.__probe.frames);
+  await waitUntil(`${count} frames`, async () => (await inPage(page, () => window.__probe.frames)) >= start + count);
 }
 
 // The loudest sample that reached the speakers so far (0 to 1).
 export async function soundPeak(page) {
-  return readPage(page, () => window.__probe.peak);
+  return inPage(page, () => window.__probe.peak);
 }
