@@ -47,6 +47,8 @@ constexpr int SETTINGS_X = 326, SETTINGS_Y = 408;
 // Settings panel (PX 200, PY 140).
 constexpr int PANEL_SAMPLE_X = 210, PANEL_SAMPLE_Y = 150;
 constexpr int EFFECTS_TRACK_Y = 247;      // middle row of {230, 235, 300, 24}
+// Apply {270, 400, 120, 45} and Close {410, 400, 120, 45}, below their labels.
+constexpr int APPLY_SAMPLE_X = 280, CLOSE_SAMPLE_X = 420, BUTTONS_SAMPLE_Y = 438;
 
 // Where a pixel of the game's 800 x 600 frame shows in the window: in a
 // window of the game's size where it is drawn; fullscreen on the 1280 x 1024
@@ -404,8 +406,18 @@ TEST_F(ZarkovaneE2E, EscapeOpensTheSettingsPanelAndPausesTheGame) {
     ASSERT_TRUE(ship.has_value());
     x().tap_key("Escape");
     ASSERT_TRUE(wait_for("the settings panel during play", shows_settings_panel));
+    // Held for more than a second (each frame waits 16 ms): the press moves
+    // the focus once, from Apply to Close, and the server repeats no key, so
+    // it goes no further, on to the effects slider and up from 35 %.
     x().key_down("Right");
-    ASSERT_TRUE(draw_frames_in_panel(30));
+    ASSERT_TRUE(draw_frames_in_panel(70));
+    Image held;
+    ASSERT_TRUE(wait_for("the settings panel with Right held", shows_settings_panel, &held));
+    const bool moved_once = held.at(APPLY_SAMPLE_X, BUTTONS_SAMPLE_Y) == BUTTON_COLOR &&
+                            held.at(CLOSE_SAMPLE_X, BUTTONS_SAMPLE_Y) == BUTTON_HIGHLIGHT &&
+                            shows_text(held, small_.render("35%"), 540, 239, TEXT_COLOR);
+    EXPECT_TRUE(moved_once) << "the focus on Close, the effects slider at 35 %"
+                            << keep_failure_capture(held, "Right held");
     x().key_up("Right");
     x().tap_key("Escape");
     Image resumed;

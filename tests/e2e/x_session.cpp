@@ -79,6 +79,19 @@ XSession::XSession() {
         error_ = "the X server has no XTEST extension";
         return;
     }
+    // A key is down exactly as long as a test holds it. With the server's
+    // auto-repeat, a key held past its delay would be pressed again and
+    // again, as often as the clock says, however few frames the game drew
+    // meanwhile (a slow one under wine on a busy machine).
+    XKeyboardControl no_repeat{};
+    no_repeat.auto_repeat_mode = AutoRepeatModeOff;
+    XChangeKeyboardControl(display_, KBAutoRepeatMode, &no_repeat);
+    XKeyboardState keyboard{};
+    XGetKeyboardControl(display_, &keyboard);
+    if (keyboard.global_auto_repeat != AutoRepeatModeOff) {
+        error_ = "the X server still repeats held keys";
+        return;
+    }
     std::string why;
     if (!start_window_manager(why)) {
         error_ = "could not start the window manager: " + why;

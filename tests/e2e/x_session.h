@@ -2,6 +2,9 @@
 // manager, the player's hands on it (XTest key presses and mouse clicks) and
 // eyes (the windows on it and their contents). The programs it starts are
 // described in processes.h, what it sees in image.h.
+//
+// The server repeats no held key: a key is down exactly as long as a test
+// holds it, however few frames the game draws meanwhile.
 #pragma once
 
 #include <X11/Xlib.h>
