@@ -4,7 +4,7 @@
 // taken since the intro ended. The edge is read from the canvas right after
 // the game has drawn a frame, with that frame's time stamp. Shared by the
 // pace test and the web benchmark.
-import {hold, inPage, SHIP_ROW, sleep, waitForScreen} from './support.mjs';
+import {hold, inPage, SHIP_ROW, waitForScreen, waitFrames} from './support.mjs';
 
 // The steps since the intro ended that put the lowest enemies' bottom edge
 // on `bottom`, or null where that edge tells nothing. Row r (1 to 5) starts
@@ -75,8 +75,8 @@ export async function measurePace(page) {
     waitForScreen(page, 'the ship at the left edge', (shown) => shown.shipCenter(SHIP_ROW) <= 30));
   const readings = [];
   for (;;) {
-    // A reading now and then, leaving the frames between to the game.
-    await sleep(50);
+    // A reading every few frames of the game's, leaving those between to it.
+    await waitFrames(page, 3);
     const frame = await inPage(page, readNextFrame);
     if (frame === null) {
       continue;
