@@ -28,9 +28,11 @@
 
 namespace e2e {
 
-// Anything the game shows within a few hundred frames.
-constexpr Seconds SHORT_BOUND{90};
-constexpr Seconds EXIT_BOUND{60};
+// Anything the game shows within a few hundred frames, and its end. Only
+// last resorts, and generous: a sanitizer build, or wine, on a machine busy
+// with other work may draw just a few frames a second.
+constexpr Seconds SHORT_BOUND{240};
+constexpr Seconds EXIT_BOUND{120};
 
 // Where the game is started and its assets lie.
 inline const std::string REPOSITORY = ZARKOVANE_REPOSITORY;
@@ -170,6 +172,8 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // Q is read once a frame, which under wine on a busy machine may come
+    // seldom: it is held until the game is seen to end.
     ::testing::AssertionResult quits_with_q() {
         x().key_down("q");
         ::testing::AssertionResult result = exits_cleanly();
