@@ -21,7 +21,7 @@
 #   unit      the headless game, the browser's step clock, the assets
 #   e2e       the real program in a real window on Xvfb
 #   install   the install tree, the Debian package and their validators
-#   fuzz      the fuzz targets, a few seconds each
+#   fuzz      the fuzz targets, a few seconds each, and the soak run
 #   web       the browser build in Chromium
 #   windows   the Windows build under wine
 #
@@ -48,7 +48,7 @@ GTEST_PACKAGES=(googletest libgtest-dev libgmock-dev)
 UNIT_PACKAGES=("${RUN_PACKAGES[@]}" "${GTEST_PACKAGES[@]}" libbenchmark-dev icoutils)
 E2E_PACKAGES=("${RUN_PACKAGES[@]}" "${GTEST_PACKAGES[@]}" xvfb openbox libx11-dev libxtst-dev libgl1-mesa-dri)
 INSTALL_PACKAGES=("${PACKAGE_PACKAGES[@]}" lintian desktop-file-utils appstream man-db)
-FUZZ_PACKAGES=("${RUN_PACKAGES[@]}" clang libclang-rt-dev)
+FUZZ_PACKAGES=("${RUN_PACKAGES[@]}" "${GTEST_PACKAGES[@]}" clang libclang-rt-dev)
 WEB_TEST_PACKAGES=("${WEB_PACKAGES[@]}" chromium)
 # npm comes with some builds of Node.js and is Debian's own package otherwise.
 command -v npm >/dev/null 2>&1 || WEB_TEST_PACKAGES+=(npm)
@@ -99,11 +99,12 @@ build_tests() {
     cmake --build build-test -j "$JOBS"
 }
 
-# The fuzz targets need clang's libFuzzer, so they have a build of their own.
+# The fuzz targets need clang's libFuzzer, so they have a build of their own,
+# which also holds the soak run.
 build_fuzzers() {
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DZARKOVANE_FUZZ=ON -DZARKOVANE_SANITIZE=ON -DZARKOVANE_WERROR=ON
-    cmake --build build-fuzz -j "$JOBS" --target command_line_fuzzer events_fuzzer
+    cmake --build build-fuzz -j "$JOBS" --target command_line_fuzzer events_fuzzer soak_test
 }
 
 # The packaged game is built with Debian's own flags, hardening included.
@@ -296,10 +297,10 @@ case "$command" in
         done
         ;;
     soak)
-        ensure_packages "${UNIT_PACKAGES[@]}"
-        build_tests unit
+        ensure_packages "${FUZZ_PACKAGES[@]}"
+        build_fuzzers
         ZARKOVANE_SOAK_FRAMES="${1:-1000000}" ZARKOVANE_SOAK_DRAW_EVERY="${2:-1}" \
-            LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" ./build-test/tests/soak_test
+            LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" ./build-fuzz/fuzz/soak_test
         ;;
     package)
         ensure_packages "${PACKAGE_PACKAGES[@]}"

@@ -5,7 +5,8 @@
 #            short run of the benchmark
 #   e2e      the real program in a real window on a private X server
 #   install  the install tree, the Debian package and their validators
-#   fuzz     the fuzz targets (a build of their own, fuzz/)
+#   fuzz     the fuzz targets and the soak run, the game played long (a
+#            build of their own, fuzz/)
 #   web      the browser build in Chromium (a build of its own, tests/web/)
 #   windows  the Windows build under wine
 #

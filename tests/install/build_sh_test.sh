@@ -92,7 +92,7 @@ done <<'TIERS'
 unit     libgtest-dev,libbenchmark-dev,icoutils     emscripten,gcc-mingw,wine,chromium,nsis,clang,xvfb,lintian
 e2e      libgtest-dev,xvfb,openbox,libxtst-dev      emscripten,gcc-mingw,wine,chromium,clang,lintian
 install  lintian,appstream,desktop-file-utils       emscripten,gcc-mingw,wine,chromium,clang,xvfb
-fuzz     clang,libclang-rt-dev                      emscripten,gcc-mingw,wine,chromium,xvfb,lintian
+fuzz     clang,libclang-rt-dev,libgtest-dev         emscripten,gcc-mingw,wine,chromium,xvfb,lintian
 web      emscripten,chromium,nodejs                 gcc-mingw,wine,clang,xvfb,lintian
 windows  gcc-mingw,nsis,wine,xvfb,libgtest-dev      emscripten,chromium,clang,lintian
 TIERS
