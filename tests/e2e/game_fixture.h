@@ -110,7 +110,9 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return ::testing::AssertionFailure() << "no viewable window titled \"Zarkovane\" appeared\n"
-                                             << game_->output_report();
+                                             << game_->output_report() << "\n"
+                                             << game_->state_report() << "\n"
+                                             << x().report();
     }
 
     // The game window's contents. SDL may replace the window it first shows

@@ -317,4 +317,14 @@ std::string GameProcess::output_report() const {
            standard_error() + "---";
 }
 
+std::string GameProcess::state_report() const {
+    const std::string proc = "/proc/" + std::to_string(pid_);
+    const std::string stat = read_file(proc + "/stat");
+    // The state follows the parenthesised command name.
+    const std::string::size_type name_end = stat.rfind(')');
+    const std::string state = name_end == std::string::npos ? "?" : stat.substr(name_end + 2, 1);
+    return "--- the program (" + std::to_string(pid_) + "): state " + state + ", waiting in " +
+           read_file(proc + "/wchan") + " ---";
+}
+
 }  // namespace e2e

@@ -71,6 +71,9 @@ public:
     std::string standard_error() const;
     // Both streams, for failure messages.
     std::string output_report() const;
+    // For a failure message about a program that still runs: its state and
+    // what its main thread waits in, as the kernel has them.
+    std::string state_report() const;
 
 private:
     GameProcess(const XSession& session, const Program& program, const std::string& working_directory,

@@ -208,6 +208,20 @@ void XSession::stop_window_manager() {
     wm_pid_ = -1;
 }
 
+std::string XSession::report() {
+    auto state = [](pid_t& pid) {
+        int status = 0;
+        if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            return "ended";
+        }
+        return pid > 0 ? "running" : "not running";
+    };
+    std::string text = "--- Xvfb on " + display_name_ + ": " + state(server_pid_);
+    text += "; openbox: " + std::string(state(wm_pid_)) + "; its output ---\n";
+    return text + read_file(logs_.path() + "/openbox.log") + "---";
+}
+
 void XSession::stop_server() {
     if (display_ != nullptr) {
         XCloseDisplay(display_);

@@ -77,6 +77,10 @@ public:
     // What a window manager sends when the window's close button is pressed.
     void request_close(Window window);
 
+    // For a failure message: whether the server and the window manager still
+    // run, and what the window manager wrote.
+    std::string report();
+
 private:
     // False with the reason in `why`; `give_up` when no display number would do.
     bool start_server(int display_number, std::string& why, bool& give_up);
