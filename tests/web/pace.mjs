@@ -65,9 +65,9 @@ function readNextFrame() {
 const LATE_FRAME_MS = 4 * 1000 / 60;
 
 // Plays a freshly loaded game through its first wave and measures its pace:
-// `rate`, the steps a second over the stretches without a late frame, over
-// `seconds` of them; `overall`, the steps a second over the whole wave, late
-// frames and all; and the readings themselves.
+// `rate`, the steps a second over the stretches without a late frame, which
+// add up to `steps` over `seconds`; `overall`, the steps a second over the
+// whole wave, late frames and all; and the readings themselves.
 export async function measurePace(page) {
   // Out of the formation's line of fire at the left edge, so that no hit
   // ends the game while the wave comes in.
@@ -107,5 +107,5 @@ export async function measurePace(page) {
   const first = known[0];
   const last = known[known.length - 1];
   const overall = known.length > 1 ? (last.steps - first.steps) / ((last.stamp - first.stamp) / 1000) : NaN;
-  return {rate: steps / seconds, seconds, overall, readings};
+  return {rate: steps / seconds, steps, seconds, overall, readings};
 }
