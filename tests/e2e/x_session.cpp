@@ -188,7 +188,7 @@ bool XSession::start_window_manager(std::string& why) {
             XFree(data);
         }
         if (result == Success && count == 1) {
-            return true;
+            return window_manager_maps(why);
         }
         int status = 0;
         if (waitpid(wm_pid_, &status, WNOHANG) == wm_pid_) {
@@ -201,6 +201,30 @@ bool XSession::start_window_manager(std::string& why) {
     }
     why = "openbox did not announce itself: " + read_file(log);
     return false;
+}
+
+// Openbox announces itself early in its start-up; it is ready once it has
+// put a window on the screen, as it must put the game's. A window whose map
+// request came too early is asked again until it shows.
+bool XSession::window_manager_maps(std::string& why) {
+    const Window probe = XCreateSimpleWindow(display_, XDefaultRootWindow(display_), 0, 0, 16, 16, 0, 0, 0);
+    const auto deadline = Clock::now() + SERVER_START_BOUND;
+    bool shown = false;
+    while (!shown && Clock::now() < deadline) {
+        XMapWindow(display_, probe);
+        XSync(display_, False);
+        XWindowAttributes attributes{};
+        shown = XGetWindowAttributes(display_, probe, &attributes) != 0 && attributes.map_state == IsViewable;
+        if (!shown) {
+            std::this_thread::sleep_for(POLL_INTERVAL);
+        }
+    }
+    XDestroyWindow(display_, probe);
+    XSync(display_, False);
+    if (!shown) {
+        why = "openbox put no window on the screen: " + read_file(logs_.path() + "/openbox.log");
+    }
+    return shown;
 }
 
 void XSession::stop_window_manager() {
@@ -218,8 +242,16 @@ std::string XSession::report() {
         return pid > 0 ? "running" : "not running";
     };
     std::string text = "--- Xvfb on " + display_name_ + ": " + state(server_pid_);
-    text += "; openbox: " + std::string(state(wm_pid_)) + "; its output ---\n";
-    return text + read_file(logs_.path() + "/openbox.log") + "---";
+    text += "; openbox: " + std::string(state(wm_pid_)) + "; the windows with a title:";
+    for (const Window window : all_windows()) {
+        const std::string title = title_of(window);
+        XWindowAttributes attributes{};
+        if (!title.empty() && XGetWindowAttributes(display_, window, &attributes) != 0) {
+            const char* states[] = {"unmapped", "unviewable", "viewable"};
+            text += " \"" + title + "\" (" + states[attributes.map_state % 3] + ")";
+        }
+    }
+    return text + "; openbox's output ---\n" + read_file(logs_.path() + "/openbox.log") + "---";
 }
 
 void XSession::stop_server() {
@@ -231,37 +263,53 @@ void XSession::stop_server() {
     server_pid_ = -1;
 }
 
-std::optional<Window> XSession::find_window(const std::string& title) {
+// The window's _NET_WM_NAME, or else its WM_NAME; empty if it has neither.
+std::string XSession::title_of(Window window) {
     const Atom net_wm_name = XInternAtom(display_, "_NET_WM_NAME", False);
     const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
-    auto title_of = [&](Window window) {
-        std::string result;
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, remaining = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display_, window, net_wm_name, 0, 1024, False, utf8, &type, &format, &count,
-                               &remaining, &data) == Success &&
-            data != nullptr && count > 0) {
-            result.assign(reinterpret_cast<char*>(data), count);
+    std::string result;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, window, net_wm_name, 0, 1024, False, utf8, &type, &format, &count, &remaining,
+                           &data) == Success &&
+        data != nullptr && count > 0) {
+        result.assign(reinterpret_cast<char*>(data), count);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    if (result.empty()) {
+        char* name = nullptr;
+        if (XFetchName(display_, window, &name) != 0 && name != nullptr) {
+            result = name;
+            XFree(name);
         }
-        if (data != nullptr) {
-            XFree(data);
-        }
-        if (result.empty()) {
-            char* name = nullptr;
-            if (XFetchName(display_, window, &name) != 0 && name != nullptr) {
-                result = name;
-                XFree(name);
-            }
-        }
-        return result;
-    };
+    }
+    return result;
+}
 
+std::vector<Window> XSession::all_windows() {
+    std::vector<Window> found;
     std::vector<Window> pending = {XDefaultRootWindow(display_)};
     while (!pending.empty()) {
         const Window window = pending.back();
         pending.pop_back();
+        found.push_back(window);
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display_, window, &root, &parent, &children, &count) != 0 && children != nullptr) {
+            pending.insert(pending.end(), children, children + count);
+            XFree(children);
+        }
+    }
+    return found;
+}
+
+std::optional<Window> XSession::find_window(const std::string& title) {
+    for (const Window window : all_windows()) {
         last_x_error = 0;
         if (title_of(window) == title) {
             XWindowAttributes attributes{};
@@ -269,13 +317,6 @@ std::optional<Window> XSession::find_window(const std::string& title) {
                 last_x_error == 0) {
                 return window;
             }
-        }
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree(display_, window, &root, &parent, &children, &count) != 0 && children != nullptr) {
-            pending.insert(pending.end(), children, children + count);
-            XFree(children);
         }
     }
     return std::nullopt;

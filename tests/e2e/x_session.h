@@ -85,9 +85,13 @@ private:
     // False with the reason in `why`; `give_up` when no display number would do.
     bool start_server(int display_number, std::string& why, bool& give_up);
     bool start_window_manager(std::string& why);
+    bool window_manager_maps(std::string& why);
     void stop_window_manager();
     void stop_server();
     unsigned int keycode(const std::string& key_name);
+    // Every window on the screen, the root first.
+    std::vector<Window> all_windows();
+    std::string title_of(Window window);
     // The 32-bit items of the window's property `name` of `type`, at most
     // `max_items`; none when it has no such property.
     std::vector<unsigned long> property_items(Window window, const char* name, Atom type, long max_items);
