@@ -11,6 +11,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cctype>
 #include <chrono>
@@ -168,7 +169,12 @@ protected:
                 return ::testing::AssertionFailure() << "sanitizer report\n" << game_->output_report();
             }
         }
-        if (*status != 0) {
+        // Under wine, a program's last thread may end before its process has
+        // finished the libraries' teardown, which on a busy machine can take
+        // longer than the second wineserver then grants before it kills the
+        // process: the game has ended, but its exit code is lost.
+        const bool killed_after_its_end_under_wine = *ZARKOVANE_RUNNER != '\0' && *status == 128 + SIGKILL;
+        if (*status != 0 && !killed_after_its_end_under_wine) {
             return ::testing::AssertionFailure() << "exit status " << *status << "\n" << game_->output_report();
         }
         return ::testing::AssertionSuccess();
