@@ -6,7 +6,8 @@ import assert from 'node:assert/strict';
 import {describe, it} from 'node:test';
 
 import {
-  browserSession, inPage, pageMessage, showsIntro, startGame, waitForGame, waitForScreen, waitFrames, waitUntil,
+  browserSession, hold, inPage, pageMessage, showsIntro, startGame, waitForGame, waitForScreen, waitFrames,
+  waitUntil,
 } from './support.mjs';
 
 const PROMPT = 'Press any key, click or tap to play';
@@ -79,4 +80,18 @@ describe('the start screen', () => {
       await page.close();
     });
   }
+
+  it('ends without an error when Q is the first key of the game', async () => {
+    const {page, log} = await session.open();
+    await waitForGame(page, log);
+    await hold(page, 'q', () => waitUntil('the ended page', () => pageMessage(page)));
+    assert.equal(await pageMessage(page), 'The game has ended.');
+    // The sound's context closes with the game: a resume still pending then
+    // fails, and the browser reports it once the close is done.
+    await waitUntil('the sound closed', () => inPage(page, () =>
+      window.__probe.contexts.every((c) => c.state === 'closed')));
+    await inPage(page, () => new Promise((done) => setTimeout(done)));
+    assert.deepEqual(log.errors, []);
+    await page.close();
+  });
 });
