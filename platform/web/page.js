@@ -69,15 +69,21 @@
   again.addEventListener('click', () => location.reload());
 
   // ?width=1024&height=768&fullscreen becomes the game's command line, which
-  // reads and limits the values exactly as on the desktop.
+  // reads and limits the values exactly as on the desktop. Fullscreen is on
+  // for the bare name and any value but these (the last one named counts).
+  const FULLSCREEN_OFF = new Set(['0', 'false', 'no']);
   function optionsFromAddress(search) {
     const args = [];
+    let fullscreen = false;
     for (const [name, value] of new URLSearchParams(search)) {
       if (name === 'width' || name === 'height') {
         args.push('--' + name, value);
       } else if (name === 'fullscreen') {
-        args.push('--fullscreen');
+        fullscreen = !FULLSCREEN_OFF.has(value.trim().toLowerCase());
       }
+    }
+    if (fullscreen) {
+      args.push('--fullscreen');
     }
     return args;
   }

@@ -7,7 +7,7 @@ import {describe, it} from 'node:test';
 
 import {
   browserSession, pageMessage, inPage, SHIP_ROW, SHIP_START_CENTER, showsSettingsPanel, startGame, waitForGame,
-  waitForScreen, waitUntil,
+  waitForScreen, waitFrames, waitUntil,
 } from './support.mjs';
 
 const canvasSize = (page) => inPage(page, () => {
@@ -90,4 +90,27 @@ describe('options in the address', () => {
     assert.deepEqual(log.errors, []);
     await page.close();
   });
+
+  // The bare name means on (above); so does any value but 0, false and no.
+  const FULLSCREEN = [
+    {query: '?fullscreen=no', on: false},
+    {query: '?fullscreen=0', on: false},
+    {query: '?fullscreen=FALSE', on: false},
+    {query: '?fullscreen=no&fullscreen', on: true},
+    {query: '?fullscreen=yes', on: true},
+  ];
+  for (const {query, on} of FULLSCREEN) {
+    it(`read ${query} as fullscreen ${on ? 'on' : 'off'}`, async () => {
+      const {page, log} = await session.open({query});
+      await waitForGame(page, log);
+      if (on) {
+        await waitUntil('fullscreen with the game', async () => (await fullscreenElement(page)) === 'canvas');
+      } else {
+        // The request, where there is one, is made after the first frame.
+        await waitFrames(page, 30);
+        assert.equal(await fullscreenElement(page), null);
+      }
+      await page.close();
+    });
+  }
 });
