@@ -1,8 +1,8 @@
 // The page around the game: it checks that the browser can run it, downloads
 // it with a progress bar, waits on a start screen for the player's first key,
 // click or tap, hands the game the options from the address, keeps the page
-// from scrolling under the player's keys, and says plainly what went wrong or
-// that the game has ended.
+// from scrolling under the player's keys, says plainly what went wrong or that
+// the game has ended, and starts new games from the files in hand.
 'use strict';
 
 (function () {
@@ -28,6 +28,8 @@
 
   let state = 'loading';  // then 'ready' (the start screen), 'running', and at last 'ended'
   let lastError = '';     // the game's last line on standard error
+  let gameFiles = null;   // the game's code (compiled) and data, once in hand
+  let onAgain = () => location.reload();  // what the status's button does
 
   // The state shows on the page's body too, for its style and its tests.
   function enter(next) {
@@ -47,16 +49,22 @@
     }
   }
 
-  // The page's last word: once the game has ended or failed, nothing after
-  // it changes what the player reads.
-  function finish(text, buttonLabel) {
+  function leaveFullscreen() {
+    if (document.fullscreenElement && document.exitFullscreen) {
+      document.exitFullscreen().catch(() => {});
+    }
+  }
+
+  // The page's last word on a game: once it has ended or failed, nothing
+  // after it changes what the player reads, until the player's button
+  // (`action`, by default a new load of the page) starts another.
+  function finish(text, buttonLabel, action = () => location.reload()) {
     if (state === 'ended') {
       return;
     }
     enter('ended');
-    if (document.fullscreenElement && document.exitFullscreen) {
-      document.exitFullscreen().catch(() => {});
-    }
+    leaveFullscreen();
+    onAgain = action;
     showStatus(text, buttonLabel);
   }
 
@@ -66,7 +74,7 @@
            'Try again');
   }
 
-  again.addEventListener('click', () => location.reload());
+  again.addEventListener('click', () => onAgain());
 
   // ?width=1024&height=768&fullscreen becomes the game's command line, which
   // reads and limits the values exactly as on the desktop. Fullscreen is on
@@ -175,7 +183,7 @@
   // A fresh instance of the game, made ready to run from the code (compiled)
   // and the data in hand: its files unpacked, its main not yet called.
   // Resolves to the instance; whatever goes wrong is said by fail().
-  function prepareGame(code, data) {
+  function prepareGame({code, data}) {
     const instance = {
       canvas,
       // The game's main runs at the player's first key, click or tap.
@@ -205,7 +213,7 @@
       // Called by the game once it has ended, or given up at start-up.
       gameEnded: (played) => {
         if (played) {
-          finish('The game has ended.', 'Play again');
+          finish('The game has ended.', 'Play again', playAgain);
         } else {
           finish('The game could not start' + (lastError ? ': ' + lastError : '.'), 'Try again');
         }
@@ -275,13 +283,38 @@
     return context;
   }
 
-  // Runs a prepared instance's game: its sound made now, in the player's
-  // gesture, and handed to the game's audio.
-  function play(instance) {
+  // Runs a prepared instance's game, with the sound made in the player's
+  // gesture handed to the game's audio.
+  function play(instance, sound) {
     enter('running');
+    status.hidden = true;
     canvas.hidden = false;
-    instance.SDL2 = {audioContext: soundForGame()};
+    lastError = '';
+    instance.SDL2 = {audioContext: sound};
     instance.callMain(optionsFromAddress(location.search));
+  }
+
+  // --- New games from the files in hand ---------------------------------------
+
+  // Each new game draws on a canvas of its own: the last one's WebGL context
+  // may be lost for good, and a fresh one starts from the browser's defaults.
+  function newCanvas() {
+    const fresh = document.createElement('canvas');
+    fresh.id = canvas.id;
+    fresh.hidden = true;
+    canvas.replaceWith(fresh);
+    canvas = fresh;
+  }
+
+  // "Play again": a fresh instance of the code and data in hand, so that
+  // nothing is downloaded again (the network may be gone), started at once by
+  // the player's click.
+  function playAgain() {
+    const sound = soundForGame();
+    enter('loading');
+    showStatus('Starting a new game…', null);
+    newCanvas();
+    prepareGame(gameFiles).then((instance) => play(instance, sound));
   }
 
   function start() {
@@ -310,8 +343,11 @@
         .catch(() => {
           throw new Error(`${GAME_CODE} is damaged`);
         })
-        .then((compiled) => loadGameScript().then(() => prepareGame(compiled, data))))
-      .then((instance) => showStartScreen(() => play(instance)))
+        .then((compiled) => {
+        gameFiles = {code: compiled, data};
+        return loadGameScript().then(() => prepareGame(gameFiles));
+      }))
+      .then((instance) => showStartScreen(() => play(instance, soundForGame())))
       .catch((error) => fail(error.message));
   }
 
