@@ -2,7 +2,8 @@
 // it with a progress bar, waits on a start screen for the player's first key,
 // click or tap, hands the game the options from the address, keeps the page
 // from scrolling under the player's keys, says plainly what went wrong or that
-// the game has ended, and starts new games from the files in hand.
+// the game has ended, starts new games from the files in hand, and keeps the
+// game through a lost graphics context where it can.
 'use strict';
 
 (function () {
@@ -13,6 +14,8 @@
   const again = document.getElementById('again');
   const startScreen = document.getElementById('start');
   const startButton = document.getElementById('play');
+  const startNote = document.getElementById('start-note');
+  const notice = document.getElementById('notice');
 
   // The game's files, as the build names them.
   const GAME_SCRIPT = 'zarkovane.js';
@@ -64,6 +67,7 @@
     }
     enter('ended');
     leaveFullscreen();
+    notice.hidden = true;
     onAgain = action;
     showStatus(text, buttonLabel);
   }
@@ -210,14 +214,19 @@
         return data;
       },
       onAbort: (what) => fail(String(what)),
-      // Called by the game once it has ended, or given up at start-up.
-      gameEnded: (played) => {
-        if (played) {
+      // Called by the game once it has ended, given up at start-up, or lost
+      // its graphics for good.
+      gameEnded: (played, graphicsLost) => {
+        if (graphicsLost) {
+          startAfresh(GRAPHICS_GONE);
+        } else if (played) {
           finish('The game has ended.', 'Play again', playAgain);
         } else {
           finish('The game could not start' + (lastError ? ': ' + lastError : '.'), 'Try again');
         }
       },
+      // Called by the game when its graphics are lost, and when they are back.
+      graphicsShown: (shown) => showGraphicsNotice(!shown),
     };
     return new Promise((ready) => {
       instance.onRuntimeInitialized = () => ready(instance);
@@ -245,9 +254,11 @@
   // all. That input only starts the game and never reaches it: a player who
   // presses "any key" means no move by it (a held Q would quit at once), and
   // the game begins with its intro, in which nothing is lost.
-  function showStartScreen(play) {
+  function showStartScreen(play, note = '') {
     enter('ready');
     status.hidden = true;
+    startNote.textContent = note;
+    startNote.hidden = !note;
     startScreen.hidden = false;
     startButton.focus();
     const begin = (event) => {
@@ -315,6 +326,28 @@
     showStatus('Starting a new game…', null);
     newCanvas();
     prepareGame(gameFiles).then((instance) => play(instance, sound));
+  }
+
+  // The start screen again, for a new game, with a word on the last one.
+  function startAfresh(note) {
+    enter('loading');
+    leaveFullscreen();
+    showGraphicsNotice(false);
+    newCanvas();
+    prepareGame(gameFiles).then((instance) => showStartScreen(() => play(instance, soundForGame()), note));
+  }
+
+  // --- A lost graphics context ------------------------------------------------
+
+  const GRAPHICS_GONE = 'The graphics were lost and did not come back, so that game is over.';
+
+  // While the browser has taken the game's graphics away, the game waits and
+  // the page says why. Outside fullscreen, where the word can be seen.
+  function showGraphicsNotice(shown) {
+    notice.hidden = !shown;
+    if (shown) {
+      leaveFullscreen();
+    }
   }
 
   function start() {
