@@ -71,9 +71,9 @@ function pageProbes() {
   // waits for and timers it has set, until they run or are cancelled.
   const waiting = {frames: new Set(), timers: new Set()};
   window.__probe.waiting = () => ({frames: waiting.frames.size, timers: waiting.timers.size});
-  // The animation frames: how many, the first one's time stamp, and the
-  // longest wait between two since it was last reset (how far the browser
-  // fell behind).
+  // The animation frames: how many, when the first one ran, and the longest
+  // wait between two since it was last reset (how far the browser fell
+  // behind).
   const requestFrame = window.requestAnimationFrame;
   const cancelFrame = window.cancelAnimationFrame;
   window.requestAnimationFrame = (callback) => {
@@ -81,7 +81,7 @@ function pageProbes() {
       waiting.frames.delete(id);
       const probe = window.__probe;
       ++probe.frames;
-      probe.firstFrame ??= stamp;
+      probe.firstFrame ??= performance.now();
       if (probe.lastFrame !== null && stamp > probe.lastFrame) {
         probe.longestGap = Math.max(probe.longestGap, stamp - probe.lastFrame);
       }
