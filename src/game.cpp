@@ -4,7 +4,7 @@
 #include "asset_files.h"
 #include "display_check.h"
 #include "input/controls.h"
-#include "window_fit.h"
+#include "renderer.h"
 #include "window_icon.h"
 
 #include <iostream>
@@ -55,7 +55,7 @@ Game::Game() : pad_quit(PAD_QUIT_HOLD_PASSES) {
         return;
     }
 
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    renderer = open_renderer(window);
     if (renderer == nullptr) {
         report(std::cerr, "Failed to create renderer: ");
         SDL_DestroyWindow(window);
@@ -65,7 +65,6 @@ Game::Game() : pad_quit(PAD_QUIT_HOLD_PASSES) {
     }
 
     clear_color = std::make_unique<SDL_Color>(BLACK);
-    fit_frame_to_window(renderer);
 
     const int wanted_decoders = MIX_INIT_MP3 | MIX_INIT_OGG;
     if ((Mix_Init(wanted_decoders) & wanted_decoders) != wanted_decoders) {

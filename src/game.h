@@ -177,6 +177,10 @@ public:
     void run_frame();  // one pass of the main loop, without its pause
     void restart();
     void apply_settings();
+    // A new renderer for the window where the old one lost its device (a
+    // graphics reset), with the background loaded again; false when none
+    // could be made.
+    bool renew_renderer();
 
     // Simulation.
     void update();

@@ -642,6 +642,24 @@ TEST_F(RenderingTest, FrameStartsFromTheStarFieldOrTheClearColour) {
     EXPECT_TRUE(shows(snapshot(), 5, 100, BLACK));
 }
 
+// After a graphics reset the game gets a new renderer for its window; the
+// background, the one texture it keeps, comes back with the frame's size.
+TEST_F(RenderingTest, ARenewedRendererDrawsTheSameFrame) {
+    end_intro();
+    game->draw();
+    const Snapshot before = snapshot();
+    ASSERT_TRUE(game->renew_renderer());
+    ASSERT_NE(game->background_texture, nullptr);
+    int width = 0;
+    int height = 0;
+    SDL_RenderGetLogicalSize(game->renderer, &width, &height);
+    EXPECT_EQ(width, SCREEN_WIDTH);
+    EXPECT_EQ(height, SCREEN_HEIGHT);
+    clear(BACKDROP);
+    game->draw();
+    EXPECT_TRUE(snapshot() == before) << "the frame after the new renderer differs";
+}
+
 TEST_F(RenderingTest, SpritesLieOverExplosionsInTheirOrder) {
     without_background();
     end_intro();

@@ -58,24 +58,76 @@ const BUTTON_HIGHLIGHT = [60, 90, 160];
 // keys the game uses were kept from scrolling the page. Runs in the page
 // before any of its scripts.
 function pageProbes() {
-  window.__probe = {peak: 0, contexts: [], keys: [], frames: 0, firstFrame: null, lastFrame: null, longestGap: 0};
-  // The animation frames: how many, the first one's time stamp, and the
-  // longest wait between two since it was last reset (how far the browser
-  // fell behind).
-  const requestFrame = window.requestAnimationFrame;
-  window.requestAnimationFrame = (callback) => requestFrame.call(window, (stamp) => {
-    const probe = window.__probe;
-    ++probe.frames;
-    probe.firstFrame ??= stamp;
-    if (probe.lastFrame !== null && stamp > probe.lastFrame) {
-      probe.longestGap = Math.max(probe.longestGap, stamp - probe.lastFrame);
+  window.__probe = {peak: 0, contexts: [], keys: [], frames: 0, firstFrame: null, lastFrame: null, longestGap: 0,
+                    startInput: null, states: {}};
+  // When the page first entered each of its states.
+  new MutationObserver(() => {
+    const state = document.body?.dataset.state;
+    if (state && !(state in window.__probe.states)) {
+      window.__probe.states[state] = performance.now();
     }
-    probe.lastFrame = Math.max(stamp, probe.lastFrame ?? stamp);
-    callback(stamp);
-  });
+  }).observe(document, {attributes: true, subtree: true, attributeFilter: ['data-state']});
+  // Work the page has asked the browser to do later: animation frames it
+  // waits for and timers it has set, until they run or are cancelled.
+  const waiting = {frames: new Set(), timers: new Set()};
+  window.__probe.waiting = () => ({frames: waiting.frames.size, timers: waiting.timers.size});
+  // The animation frames: how many, when the first one ran, and the longest
+  // wait between two since it was last reset (how far the browser fell
+  // behind).
+  const requestFrame = window.requestAnimationFrame;
+  const cancelFrame = window.cancelAnimationFrame;
+  window.requestAnimationFrame = (callback) => {
+    const id = requestFrame.call(window, (stamp) => {
+      waiting.frames.delete(id);
+      const probe = window.__probe;
+      ++probe.frames;
+      probe.firstFrame ??= performance.now();
+      if (probe.lastFrame !== null && stamp > probe.lastFrame) {
+        probe.longestGap = Math.max(probe.longestGap, stamp - probe.lastFrame);
+      }
+      probe.lastFrame = Math.max(stamp, probe.lastFrame ?? stamp);
+      callback(stamp);
+    });
+    waiting.frames.add(id);
+    return id;
+  };
+  window.cancelAnimationFrame = (id) => {
+    waiting.frames.delete(id);
+    cancelFrame.call(window, id);
+  };
+  const setTimer = window.setTimeout;
+  const setRepeat = window.setInterval;
+  const clearTimer = window.clearTimeout;
+  window.setTimeout = (callback, ...rest) => {
+    const id = setTimer.call(window, (...args) => {
+      waiting.timers.delete(id);
+      return typeof callback === 'function' ? callback(...args) : undefined;
+    }, ...rest);
+    waiting.timers.add(id);
+    return id;
+  };
+  window.setInterval = (...args) => {
+    const id = setRepeat.call(window, ...args);
+    waiting.timers.add(id);
+    return id;
+  };
+  window.clearTimeout = window.clearInterval = (id) => {
+    waiting.timers.delete(id);
+    clearTimer.call(window, id);
+  };
+  // When the player's first key, click or tap came, before the page saw it.
+  for (const type of ['keydown', 'click']) {
+    window.addEventListener(type, (event) => {
+      if (event.isTrusted) {
+        window.__probe.startInput ??= performance.now();
+      }
+    }, true);
+  }
   // A browser keeps sound off until the player first presses a key or
-  // clicks; headless Chromium does not, so that rule is played here: every
-  // audio context starts suspended, as it would on a player's machine.
+  // clicks; headless Chromium does not, so the strictest form of that rule is
+  // played here: every audio context starts suspended, and plays only once
+  // the page resumes it (as it may in a key, click or tap handler) or the
+  // game's audio does so at a key.
   const Native = window.AudioContext;
   class ProbedContext extends Native {
     constructor(...args) {
@@ -97,7 +149,7 @@ function pageProbes() {
     return connect.call(this, target, ...rest);
   };
   const samples = new Float32Array(2048);
-  setInterval(() => {
+  setRepeat.call(window, () => {
     for (const context of window.__probe.contexts) {
       context.__analyser.getFloatTimeDomainData(samples);
       for (const sample of samples) {
@@ -195,11 +247,36 @@ export async function waitUntil(what, condition, boundMs = SHORT_BOUND_MS) {
   throw new Error(`not within ${boundMs / 1000} s: ${what}`);
 }
 
-// The game has started: its canvas shows and the font line was written.
+// The page's state: 'loading', 'ready' (the start screen), 'running' or
+// 'ended'.
+const pageState = (page) => inPage(page, () => document.body.dataset.state);
+
+// The player's first key (Enter), click or tap on the start screen, once it
+// shows. Every test that starts a game starts it here.
+export async function startGame(page, by = 'key') {
+  await waitUntil('the start screen', async () => (await pageState(page)) === 'ready');
+  if (by === 'key') {
+    await page.keyboard.press('Enter');
+    return;
+  }
+  const box = await inPage(page, () => document.getElementById('play').getBoundingClientRect().toJSON());
+  const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
+  await (by === 'tap' ? page.touchscreen.tap(x, y) : page.mouse.click(x, y));
+}
+
+// The game has started: from the start screen where it shows, and then its
+// canvas shows and the font line was written.
 export async function waitForGame(page, log) {
-  await waitUntil('the game started', async () =>
-    log.lines.includes('Successfully loaded assets/fonts/arial.ttf') &&
-    (await inPage(page, () => !document.getElementById('canvas').hidden)));
+  let started = false;
+  await waitUntil('the game started', async () => {
+    const state = await pageState(page);
+    if (state === 'ready' && !started) {
+      started = true;
+      await startGame(page);
+    }
+    return state === 'running' && log.lines.includes('Successfully loaded assets/fonts/arial.ttf') &&
+      (await inPage(page, () => !document.getElementById('canvas').hidden));
+  });
 }
 
 // What the page says once the game has ended or failed; null before.
