@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "game.h"
-#include "play.h"
+#include "run_game.h"
 #include "step_clock.h"
 
 namespace {
