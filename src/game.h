@@ -198,6 +198,7 @@ public:
 private:
     // Asset loading shared by start-up and restart.
     void load_sounds();
+    void free_sounds();
     void load_background();
     void open_large_font(bool announce_success);
 
