@@ -109,6 +109,27 @@ struct ExplosionEffect {
     ExplosionEffect(float x, float y, bool is_player);
 };
 
+// The codes that `Settings` keeps as ints.
+//
+// The panel's keyboard focus (`selected_option`), in the order Tab visits the
+// controls.
+inline constexpr int FOCUS_SFX_SLIDER = 0;
+inline constexpr int FOCUS_MUSIC_SLIDER = 1;
+inline constexpr int FOCUS_APPLY = 2;
+inline constexpr int FOCUS_CLOSE = 3;
+inline constexpr int FOCUS_FULLSCREEN = 4;
+inline constexpr int FOCUS_COUNT = 5;
+// The highlighted entry of the game-over screen (`game_over_selection`), in
+// the order the arrows and Tab go through them.
+inline constexpr int GAME_OVER_RESTART = 0;
+inline constexpr int GAME_OVER_QUIT = 1;
+inline constexpr int GAME_OVER_SETTINGS = 2;
+inline constexpr int GAME_OVER_ENTRY_COUNT = 3;
+// The slider being dragged (`dragging_slider`).
+inline constexpr int NO_SLIDER = 0;
+inline constexpr int SFX_SLIDER = 1;
+inline constexpr int MUSIC_SLIDER = 2;
+
 // The user's settings and the interaction state of the settings panel and of
 // the game-over screen.
 struct Settings {
@@ -123,11 +144,11 @@ struct Settings {
     bool close_hover = false;
     bool fullscreen;
     bool fullscreen_hover = false;
-    int dragging_slider = 0;  // 0 none, 1 effects slider, 2 music slider
+    int dragging_slider = NO_SLIDER;
     int drag_start_x = 0;
     int drag_start_value = 0;
-    int selected_option = 2;  // 0 effects, 1 music, 2 Apply, 3 Close, 4 fullscreen
-    int game_over_selection = 0;  // 0 Restart, 1 Quit, 2 Settings
+    int selected_option = FOCUS_APPLY;
+    int game_over_selection = GAME_OVER_RESTART;
 
     Settings();
 };
