@@ -8,6 +8,7 @@
 
 #include "game.h"
 #include "input/controls.h"
+#include "input/held.h"
 #include "layout.h"
 
 namespace {
@@ -67,7 +68,7 @@ void Game::handle_events() {
                 break;
             case SDL_KEYUP:
                 if (is_fire_key(event.key.keysym.sym)) {
-                    handle_fire_release(gamepads.holds_fire());
+                    handle_fire_release(is_held(HeldControl::fire, HeldOn::pads, gamepads));
                 }
                 break;
             case SDL_DROPFILE:

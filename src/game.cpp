@@ -4,6 +4,7 @@
 #include "asset_files.h"
 #include "display_check.h"
 #include "input/controls.h"
+#include "input/held.h"
 #include "window_fit.h"
 #include "window_icon.h"
 
@@ -193,17 +194,16 @@ void Game::run() {
 // the panel quits as soon as it closes.
 void Game::run_frame() {
     handle_events();
-    const bool pad_quits = pad_quit.held_through(gamepads.holds(SDLK_q));
+    const bool pad_quits = pad_quit.held_through(is_held(HeldControl::quit, HeldOn::pads, gamepads));
     if (!settings.show_settings) {
         update();
     }
     draw();
     if (!settings.show_settings) {
-        const Uint8* keys = SDL_GetKeyboardState(nullptr);
-        if (keys[SDL_SCANCODE_R] && lives <= 0) {
+        if (is_held(HeldControl::restart, HeldOn::keyboard, gamepads) && lives <= 0) {
             restart();
         }
-        if (keys[SDL_SCANCODE_Q] || pad_quits) {
+        if (is_held(HeldControl::quit, HeldOn::keyboard, gamepads) || pad_quits) {
             running = false;
         }
     }

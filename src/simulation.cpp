@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "game.h"
+#include "input/held.h"
 #include "random.h"
 
 namespace {
@@ -87,11 +88,10 @@ void Game::update() {
 // A direction held on the keyboard or on any gamepad (D-pad or left stick)
 // moves the ship once per step, whichever holds it.
 void Game::move_player() {
-    const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    if (keys[SDL_SCANCODE_LEFT] || gamepads.holds(SDLK_LEFT)) {
+    if (is_held(HeldControl::left, HeldOn::keyboard_or_pads, gamepads)) {
         player.move("left");
     }
-    if (keys[SDL_SCANCODE_RIGHT] || gamepads.holds(SDLK_RIGHT)) {
+    if (is_held(HeldControl::right, HeldOn::keyboard_or_pads, gamepads)) {
         player.move("right");
     }
 }
