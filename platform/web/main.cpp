@@ -9,7 +9,7 @@
 
 #include "context_loss.h"
 #include "game.h"
-#include "play.h"
+#include "run_game.h"
 #include "step_clock.h"
 
 namespace {

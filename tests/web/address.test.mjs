@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import {describe, it} from 'node:test';
 
 import {
-  browserSession, pageMessage, inPage, SHIP_ROW, SHIP_START_CENTER, showsSettingsPanel, startGame, waitForGame,
-  waitForScreen, waitFrames, waitUntil,
+  browserSession, pageMessage, inPage, shipRow, SHIP_ROW, SHIP_START_CENTER, showsSettingsPanel, startGame,
+  waitForGame, waitForScreen, waitFrames, waitUntil,
 } from './support.mjs';
 
 const canvasSize = (page) => inPage(page, () => {
@@ -27,7 +27,7 @@ describe('options in the address', () => {
     await waitForGame(page, log);
     assert.equal(await canvasSize(page), '1024x768');
     // The ship starts at the bottom middle of the larger game.
-    await waitForScreen(page, 'the ship at 512', (shown) => shown.shipCenter(768 - 25) === 512);
+    await waitForScreen(page, 'the ship at 512', (shown) => shown.shipCenter(shipRow(768)) === 512);
     await page.close();
   });
 

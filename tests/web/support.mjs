@@ -5,7 +5,7 @@
 // Nothing here waits for a fixed time where it can wait for what must show
 // up: every wait polls the page or the screen, with bounds wide enough for a
 // busy machine that draws WebGL in software.
-import {mkdirSync, mkdtempSync, rmSync, writeFileSync} from 'node:fs';
+import {mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
@@ -47,11 +47,20 @@ export async function inPage(page, fn, ...args) {
   return result.value;
 }
 
+// What the game shows, as the C++ tests know it too: colours, and places in
+// its frame.
+const FACTS = JSON.parse(readFileSync(new URL('../screen_facts.json', import.meta.url), 'utf8'));
+// The game's size without options.
+const [WIDTH, HEIGHT] = FACTS.window.size;
+
 // Colours the game draws with.
-const WHITE = [255, 255, 255];
-const PANEL_BG = [20, 20, 30];
-const BUTTON_COLOR = [40, 60, 100];
-const BUTTON_HIGHLIGHT = [60, 90, 160];
+const BLACK = FACTS.colors.black;
+const WHITE = FACTS.colors.white;
+const PANEL_BG = FACTS.colors.panel_background;
+const BUTTON_COLOR = FACTS.colors.button;
+const BUTTON_HIGHLIGHT = FACTS.colors.button_highlight;
+// The enemies' five body colours.
+export const ENEMY_COLORS = FACTS.colors.enemy_bodies;
 
 // Keeps the page's own view of the game: every line the game writes, every
 // error the page meets, the sound that reaches the speakers, and whether the
@@ -296,7 +305,7 @@ class Screen {
   // The game's own picture at its own size, where the browser shows it larger
   // (in fullscreen): the frame fitted into the screen, centred, each game
   // pixel taken from the middle of the screen pixels that show it.
-  fitted(width = 800, height = 600) {
+  fitted(width = WIDTH, height = HEIGHT) {
     const scale = Math.min(this.width / width, this.height / height);
     const left = (this.width - width * scale) / 2;
     const top = (this.height - height * scale) / 2;
@@ -377,14 +386,15 @@ class Screen {
   }
 }
 
-// The enemies' five body colours.
-const ENEMY_COLORS = ['255,0,0', '255,165,0', '255,255,0', '0,255,255', '255,0,255'];
+const sameColor = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
+
 function isEnemyColor(color) {
-  return ENEMY_COLORS.includes(color.join(','));
+  return ENEMY_COLORS.some((enemy) => sameColor(color, enemy));
 }
 
-function isShipColor([r, g, b]) {
-  return r === 0 && b === 0 && (g === 255 || g === 255 >> 2 || g === 255 >> 4);
+// The ship in any of its shades: it darkens as lives are lost.
+function isShipColor(color) {
+  return FACTS.colors.ship_shades.some((shade) => sameColor(color, shade));
 }
 
 export async function screen(page) {
@@ -421,18 +431,33 @@ export async function waitForScreen(page, what, condition, boundMs = SHORT_BOUND
   }
 }
 
-// Places in the 800 x 600 game.
-export const SHIP_ROW = 575;           // near the bottom of the ship (y 550..579)
-export const SHIP_START_CENTER = 400;
+// Places in the game, 800 x 600 unless the address says otherwise.
+// A row near the bottom of the ship in a game `height` pixels tall.
+export const shipRow = (height = HEIGHT) => height - FACTS.ship.row_from_bottom;
+export const SHIP_ROW = shipRow();  // 575: the ship fills y 550..579
+export const SHIP_START_CENTER = FACTS.ship.start_center;
 
-// The lost game's box, 450 x 280 in the middle of a `height` pixels tall game
-// 800 wide, with its three entries; `selected` is the highlighted one.
-export function showsGameOver(shown, selected = null, height = 600) {
-  const gy = Math.trunc((height - 280) / 2);
-  const entries = [[256, gy + 188], [416, gy + 188], [326, gy + 248]];
-  return shown.is(180, gy + 10, PANEL_BG) && entries.every(([x, y], k) =>
-    shown.is(x, y, selected === null ? (shown.is(x, y, BUTTON_HIGHLIGHT) ? BUTTON_HIGHLIGHT : BUTTON_COLOR) :
-      k === selected ? BUTTON_HIGHLIGHT : BUTTON_COLOR));
+// The corner of a box of `size` centred in a game of `gameSize`, as the game
+// places it.
+const corner = (gameSize, size) => gameSize.map((length, i) => Math.trunc((length - size[i]) / 2));
+
+// The lost game's box in a game 800 wide and `height` tall: where its
+// entries Restart, Quit and Settings lie ({x, y, w, h}).
+export function gameOverEntries(height = HEIGHT) {
+  const [gx, gy] = corner([WIDTH, height], FACTS.game_over.box_size);
+  return FACTS.game_over.entries.map(([x, y, w, h]) => ({x: gx + x, y: gy + y, w, h}));
+}
+
+// The lost game's box with its three entries; `selected` is the highlighted
+// one.
+export function showsGameOver(shown, selected = null, height = HEIGHT) {
+  const [gx, gy] = corner([WIDTH, height], FACTS.game_over.box_size);
+  const [sampleX, sampleY] = FACTS.game_over.entry_sample;
+  const entries = gameOverEntries(height).map(({x, y}) => [x + sampleX, y + sampleY]);
+  return shown.is(gx + FACTS.game_over.box_sample[0], gy + FACTS.game_over.box_sample[1], PANEL_BG) &&
+    entries.every(([x, y], k) =>
+      shown.is(x, y, selected === null ? (shown.is(x, y, BUTTON_HIGHLIGHT) ? BUTTON_HIGHLIGHT : BUTTON_COLOR) :
+        k === selected ? BUTTON_HIGHLIGHT : BUTTON_COLOR));
 }
 
 // "GET READY!" in white across the middle, over play: no score line yet and
@@ -449,7 +474,10 @@ export function showsScoreLine(shown) {
 
 // The settings panel (at PX 200, PY 140) on black.
 export function showsSettingsPanel(shown) {
-  return shown.is(210, 150, PANEL_BG) && shown.is(100, 100, [0, 0, 0]) && shown.is(700, 500, [0, 0, 0]);
+  const [px, py] = corner(FACTS.window.size, FACTS.settings_panel.size);
+  const [sampleX, sampleY] = FACTS.settings_panel.sample;
+  return shown.is(px + sampleX, py + sampleY, PANEL_BG) &&
+    FACTS.settings_panel.outside.every(([x, y]) => shown.is(x, y, BLACK));
 }
 
 // A white 5 x 15 bullet somewhere above the ship.
