@@ -237,10 +237,15 @@ class Installer : public WindowsGame, public ::testing::WithParamInterface<Insta
 // choice) puts the zip's files and an uninstaller into the folder, and the
 // game among the Start menu's programs and the installed programs. Started
 // through its Start-menu entry from elsewhere, the game finds its assets in
-// its folder. The uninstaller takes all of it away again.
+// its folder. The uninstaller takes all of it away again, and the key that
+// earlier versions left.
 TEST_P(Installer, InstallsThePlayableGameAndUninstallsEveryTrace) {
     const fs::path drive_c = wine_drive_c();
     const std::set<std::string> before = paths_under(drive_c);
+    // The empty key of the game's maker that earlier versions left behind:
+    // they kept a key of theirs under it and removed only that.
+    ASSERT_TRUE(runs(Program{{"wine", "reg", "add", VENDOR_KEY + "\\Zarkovane"}}));
+    ASSERT_TRUE(runs(Program{{"wine", "reg", "delete", VENDOR_KEY + "\\Zarkovane", "/f"}}));
     TempDir chosen;
     ASSERT_FALSE(chosen.path().empty());
     const fs::path folder =
@@ -395,6 +400,7 @@ TEST_P(BadInput, GivesTheDesktopGamesWordsAndWindow) {
 INSTANTIATE_TEST_SUITE_P(
     SameAsOnLinux, BadInput,
     ::testing::Values(
+        BadInputCase{"NoAssets", {}, [](const fs::path&) {}, 800, 600, 6},
         BadInputCase{"BrokenAssets",
                      {},
                      [](const fs::path& folder) {
