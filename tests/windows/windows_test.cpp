@@ -1,8 +1,9 @@
 // What only the Windows game has, tested under wine as a player meets it: the
-// usage text and the console it is started from, its sounds through SDL's
-// mixer, the installer with its Start-menu entry, installed-programs entry
-// and uninstaller; and, for bad input, the very words and window of the
-// desktop game.
+// usage text and the console it is started from, the folder it enters
+// wherever it is started from, the message box of a start that fails, its
+// readme, its sounds through SDL's mixer, the silent installer with its
+// Start-menu entry, installed-programs entry and uninstaller; and, for bad
+// input, the very words and window of the desktop game.
 //
 // The game is the one from the unpacked zip (REPOSITORY), run through wine in
 // this test program's own wine prefix; nothing waits for a fixed time.
