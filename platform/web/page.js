@@ -148,8 +148,8 @@
     return bytes.buffer;
   }
 
-  // The game's script, run once its code and data are in hand.
-  function runGame(code, data) {
+  // The game's script, run once it and the game's code and data are in hand.
+  function runGame(script, code, data) {
     window.Module = {
       canvas,
       arguments: optionsFromAddress(location.search),
@@ -160,7 +160,7 @@
       },
       instantiateWasm: (imports, done) => {
         WebAssembly.instantiate(code, imports)
-          .then((result) => done(result.instance, result.module))
+          .then((instance) => done(instance, code))
           .catch(() => fail(`${GAME_CODE} is damaged`));
         return {};
       },
@@ -192,10 +192,12 @@
         }
       },
     };
-    const script = document.createElement('script');
-    script.src = GAME_SCRIPT;
-    script.onerror = () => fail(`${GAME_SCRIPT} could not be downloaded`);
-    document.body.appendChild(script);
+    // The script as downloaded, run from memory.
+    const element = document.createElement('script');
+    element.src = URL.createObjectURL(new Blob([script], {type: 'text/javascript'}));
+    element.onload = () => URL.revokeObjectURL(element.src);
+    element.onerror = () => fail(`${GAME_SCRIPT} could not be run`);
+    document.body.appendChild(element);
   }
 
   function start() {
@@ -219,8 +221,13 @@
       }
     });
 
-    Promise.all([download(GAME_CODE), download(GAME_DATA)])
-      .then(([code, data]) => runGame(code, data))
+    // The three files at once; the code is compiled as soon as it is in,
+    // while the rest may still be coming.
+    const code = download(GAME_CODE).then((bytes) => WebAssembly.compile(bytes).catch(() => {
+      throw new Error(`${GAME_CODE} is damaged`);
+    }));
+    Promise.all([download(GAME_SCRIPT), code, download(GAME_DATA)])
+      .then(([script, compiled, data]) => runGame(script, compiled, data))
       .catch((error) => fail(error.message));
   }
 
