@@ -1,8 +1,9 @@
 // The web build's figures: the size of each file of the site, plain and as
 // the build compressed it (gzip and Brotli, what a web host sends), and of
-// the whole site; the time from the page's start to the game's first frame,
-// loaded from 127.0.0.1; the game's steps a second in headless Chromium; and
-// Lighthouse's scores on the desktop and the mobile preset.
+// the whole site; the time from the page's start to its start screen, loaded
+// from 127.0.0.1, and from the player's first key to the game's first frame;
+// the game's steps a second in headless Chromium; and Lighthouse's scores on
+// the desktop and the mobile preset.
 //
 //   ZARKOVANE_WEB_SITE=build-web/site node tests/web/bench.mjs [loads]
 //
@@ -53,18 +54,24 @@ for (const {file, plain, gzip, brotli} of [...rows, {file: 'the whole site', ...
 const browser = await launchBrowser();
 const site = await startServer();
 try {
-  // The first frame is the game's first animation frame: its time stamp
-  // counts from the start of the page's navigation.
+  // The start screen shows once the files are in, counted from the start of
+  // the page's navigation; the first frame is the game's first animation
+  // frame, counted from the key that starts it.
+  const ready = [];
   const firstFrames = [];
   for (let i = 0; i < loads; ++i) {
     const {page, log} = await openGame(browser, site.origin);
     await waitForGame(page, log);
-    firstFrames.push(await waitUntil('the first frame', () => inPage(page, () => window.__probe.firstFrame)));
+    const {states, startInput, firstFrame} = await waitUntil('the first frame', () => inPage(page, () =>
+      window.__probe.firstFrame === null ? null : window.__probe));
+    ready.push(states.ready);
+    firstFrames.push(firstFrame - startInput);
     await page.close();
   }
-  console.log(`first frame      ${median(firstFrames).toFixed(0)} ms after the page's start ` +
-              `(median of ${loads} loads, ${Math.min(...firstFrames).toFixed(0)} to ` +
-              `${Math.max(...firstFrames).toFixed(0)} ms)`);
+  const spread = (values) => `(median of ${loads} loads, ${Math.min(...values).toFixed(0)} to ` +
+                             `${Math.max(...values).toFixed(0)} ms)`;
+  console.log(`start screen     ${median(ready).toFixed(0)} ms after the page's start ${spread(ready)}`);
+  console.log(`first frame      ${median(firstFrames).toFixed(0)} ms after the first key ${spread(firstFrames)}`);
 
   const {page, log} = await openGame(browser, site.origin);
   await waitForGame(page, log);
