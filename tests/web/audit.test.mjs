@@ -11,10 +11,12 @@ describe('Lighthouse\'s audit of the page', () => {
 
   for (const preset of Object.keys(PRESETS)) {
     it(`meets every goal on the ${preset} preset`, async () => {
-      const {scores, failing} = await audit(session.browser, session.site.origin + '/', preset);
+      const {scores, failing, processor} = await audit(session.browser, session.site.origin + '/', preset);
       for (const [category, goal] of Object.entries(GOALS)) {
         assert.ok(scores[category] >= goal,
-                  `${category}: ${scores[category]}, under ${goal}; failed: ${failing[category].join('; ')}`);
+                  `${category}: ${scores[category]}, under ${goal}; failed: ${failing[category].join('; ')} ` +
+                  `(benchmark index ${processor.benchmarkIndex}, ` +
+                  `processor ${processor.cpuSlowdownMultiplier.toFixed(2)} times slower)`);
       }
     });
   }

@@ -81,9 +81,12 @@ try {
   await page.close();
 
   for (const preset of Object.keys(PRESETS)) {
-    const {scores, failing} = await audit(browser, site.origin + '/', preset);
+    const {scores, failing, metrics, processor} = await audit(browser, site.origin + '/', preset);
     console.log(`Lighthouse, ${preset.padEnd(7)} ` + Object.entries(scores).map(([category, score]) =>
-      `${category} ${score}${GOALS[category] !== undefined ? ` (goal ${GOALS[category]})` : ''}`).join(', '));
+      `${category} ${score} (goal ${GOALS[category]})`).join(', '));
+    console.log('  ' + Object.entries(metrics).map(([metric, value]) => `${metric} ${value}`).join(', '));
+    console.log(`  benchmark index ${processor.benchmarkIndex}, so the processor simulated ` +
+                `${processor.cpuSlowdownMultiplier.toFixed(2)} times slower than this one`);
     for (const [category, failed] of Object.entries(failing)) {
       if (failed.length > 0) {
         console.log(`  ${category}: ${failed.join('; ')}`);
