@@ -34,8 +34,8 @@ RUN_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mi
 # The package links to the system's font and computes its dependencies.
 PACKAGE_PACKAGES=("${RUN_PACKAGES[@]}" dpkg-dev file fonts-liberation2)
 # The web page is built with Emscripten against the SDL2 family built from
-# Debian's sources (dpkg-source unpacks them).
-WEB_PACKAGES=(cmake make emscripten nodejs dpkg-dev)
+# Debian's sources (dpkg-source unpacks them); fonttools cuts its font down.
+WEB_PACKAGES=(cmake make emscripten nodejs dpkg-dev fonttools)
 # The Windows game: mingw-w64 builds it against the SDL2 family that
 # platform/deps/build_deps.sh builds from Debian's sources (dpkg-dev unpacks
 # them), NSIS makes its installer.
@@ -45,7 +45,9 @@ WINDOWS_PACKAGES=(cmake make dpkg-dev gcc-mingw-w64-x86-64-win32 g++-mingw-w64-x
 # what each needs.
 TIERS=(unit e2e install fuzz web windows)
 GTEST_PACKAGES=(googletest libgtest-dev libgmock-dev)
-UNIT_PACKAGES=("${RUN_PACKAGES[@]}" "${GTEST_PACKAGES[@]}" libbenchmark-dev icoutils)
+# icotool and pyftsubset make the icon and the browser's font that the unit
+# tests hold to their sources.
+UNIT_PACKAGES=("${RUN_PACKAGES[@]}" "${GTEST_PACKAGES[@]}" libbenchmark-dev icoutils fonttools)
 E2E_PACKAGES=("${RUN_PACKAGES[@]}" "${GTEST_PACKAGES[@]}" xvfb openbox libx11-dev libxtst-dev libgl1-mesa-dri)
 INSTALL_PACKAGES=("${PACKAGE_PACKAGES[@]}" lintian desktop-file-utils appstream man-db)
 FUZZ_PACKAGES=("${RUN_PACKAGES[@]}" "${GTEST_PACKAGES[@]}" clang libclang-rt-dev)
