@@ -67,7 +67,7 @@ describe('options in the address', () => {
     // The frame fills the screen and keeps its shape: the ship shows at the
     // bottom middle of the larger picture.
     const shown = await waitForScreen(page, 'the game scaled to the screen',
-      (s) => s.width > 800 && s.fitted().shipCenter(SHIP_ROW) !== null);
+      (s) => s.shown.width > 800 && s.fitted().shipCenter(SHIP_ROW) !== null);
     assert.ok(Math.abs(shown.fitted().shipCenter(SHIP_ROW) - SHIP_START_CENTER) <= 60);
 
     // The panel's switch, then Apply: Escape opens it on Apply; Down twice
