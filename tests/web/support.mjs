@@ -332,13 +332,17 @@ export async function screen(page) {
 }
 
 // Where the point (x, y) of the game lies on the page, at the scale and place
-// the page shows the game.
-export async function gamePoint(page, x, y) {
-  return inPage(page, (gx, gy) => {
+// the page shows the game: a game of `size` (by default the canvas's) fitted
+// into the canvas, centred, as the game fits its frame to a larger window.
+export async function gamePoint(page, x, y, size = null) {
+  return inPage(page, (gx, gy, game) => {
     const canvas = document.getElementById('canvas');
     const box = canvas.getBoundingClientRect();
-    return {x: box.x + (gx + 0.5) * box.width / canvas.width, y: box.y + (gy + 0.5) * box.height / canvas.height};
-  }, x, y);
+    const {width, height} = game || canvas;
+    const scale = Math.min(box.width / width, box.height / height);
+    return {x: box.x + (box.width - width * scale) / 2 + (gx + 0.5) * scale,
+            y: box.y + (box.height - height * scale) / 2 + (gy + 0.5) * scale};
+  }, x, y, size);
 }
 
 // Where a failed wait leaves the last screen it saw.

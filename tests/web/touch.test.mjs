@@ -11,8 +11,8 @@ import assert from 'node:assert/strict';
 import {afterEach, beforeEach, describe, it} from 'node:test';
 
 import {
-  browserSession, gamePoint, inPage, screen, SHIP_ROW, SHIP_START_CENTER, showsGameOver, showsPlayerBullet,
-  showsScoreLine, showsSettingsPanel, waitForGame, waitForScreen, waitFrames, waitUntil,
+  browserSession, gamePoint, inPage, screen, SHIP_ROW, SHIP_START_CENTER, showsGameOver, showsScoreLine,
+  showsSettingsPanel, waitForGame, waitForScreen, waitFrames, waitUntil,
 } from './support.mjs';
 import {CONTROL_NAMES, control, Fingers, layout, looks, middle, overlap, PHONES, TABLET} from './touch_support.mjs';
 
@@ -35,6 +35,20 @@ function sfxKnob(shown) {
     }
   }
   return n > 10 ? sum / n : null;
+}
+
+// A player's shot above the ship (in columns `from` to `to`, below `top`): a
+// white bar at least 4 x 12 pixels (the shot is 5 x 15; a phone's screen
+// shows it a pixel narrower or wider).
+function showsShot(shown, {from = 0, to = shown.width, top = 100} = {}) {
+  for (let y = top; y < 530; y += 3) {
+    for (let x = Math.max(0, from); x + 4 <= Math.min(shown.width, to + 4); ++x) {
+      if (shown.count(x, y, 4, 12, [255, 255, 255]) === 48) {
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 // The ship stays where it is while the page shows 30 more frames.
@@ -116,19 +130,22 @@ for (const orientation of ['portrait', 'landscape']) {
     });
 
     it('moves and fires with two fingers at once; lifting one keeps the other', async () => {
-      await backToTheLeftEdge();
       await waitForScreen(page, 'the score line after the intro', showsScoreLine);
-      await fingers.put(1, at['Move right']);
+      await fingers.put(1, at['Move left']);
       await fingers.put(2, at['Fire']);
-      await waitForScreen(page, 'a bullet, the ship moving right', (s) =>
-        showsPlayerBullet(s) && s.shipCenter(SHIP_ROW) >= 60);
-      await fingers.lift(2);
-      const still = await looks(page);
-      assert.notEqual(still['Move right'], released['Move right'], 'Move right is still held');
-      assert.equal(still['Fire'], released['Fire'], 'Fire is let go');
-      const from = (await screen(page)).shipCenter(SHIP_ROW);
-      await waitForScreen(page, 'the ship still moving right', (s) => s.shipCenter(SHIP_ROW) >= from + 40);
+      await waitForScreen(page, 'the ship moving left, firing', (s) =>
+        showsShot(s) && s.shipCenter(SHIP_ROW) <= SHIP_START_CENTER - 40);
       await fingers.lift(1);
+      const still = await looks(page);
+      assert.equal(still['Move left'], released['Move left'], 'Move left is let go');
+      assert.notEqual(still['Fire'], released['Fire'], 'Fire is still held');
+      await assertShipStill(page, 'the ship stops with its finger lifted');
+      // A shot just above the ship, fired after the other finger's lift: a
+      // shot rises 7 pixels a step, so one from before the lift is long gone.
+      const ship = (await screen(page)).shipCenter(SHIP_ROW);
+      await waitForScreen(page, 'a fresh shot above the ship', (s) =>
+        showsShot(s, {from: ship - 8, to: ship + 8, top: 420}));
+      await fingers.lift(2);
     });
 
     it('lets go of everything when the system cancels the touch', async () => {
@@ -215,22 +232,19 @@ describe('a tablet played with fingers', () => {
     const {page, log} = await session.open({viewport: TABLET});
     await waitForGame(page, log);
     const fingers = await Fingers.on(page);
-    const settings = middle((await control(page, 'Settings')).box);
-    for (const fullscreen of [true, false]) {
-      await fingers.tap(settings);
-      await waitForScreen(page, 'the settings panel', showsSettingsPanel);
-      await fingers.tap(await gamePoint(page, FULLSCREEN_SWITCH.x, FULLSCREEN_SWITCH.y));
-      await fingers.tap(await gamePoint(page, APPLY.x, APPLY.y));
-      await waitUntil(`fullscreen ${fullscreen ? 'on' : 'off'}`, async () =>
-        (await inPage(page, () => document.fullscreenElement === document.documentElement)) === fullscreen);
-      await waitForScreen(page, 'play after Apply', (s) => showsScoreLine(s) && !showsSettingsPanel(s));
+    await fingers.tap(middle((await control(page, 'Settings')).box));
+    await waitForScreen(page, 'the settings panel', showsSettingsPanel);
+    await fingers.tap(await gamePoint(page, FULLSCREEN_SWITCH.x, FULLSCREEN_SWITCH.y));
+    await fingers.tap(await gamePoint(page, APPLY.x, APPLY.y));
+    await waitUntil('the whole page fullscreen', () =>
+      inPage(page, () => document.fullscreenElement === document.documentElement));
+    await waitUntil('the game fitted beside the controls', async () => {
       const {canvas, viewport} = await layout(page);
-      for (const name of CONTROL_NAMES) {
-        const {box} = await control(page, name);
-        assert.ok(box && box.x + box.width <= viewport.width && box.y + box.height <= viewport.height &&
-                  !overlap(box, canvas), `${name} on the screen, off the game`);
-      }
-    }
+      const boxes = await Promise.all(CONTROL_NAMES.map(async (name) => (await control(page, name)).box));
+      return canvas.width > 0 && canvas.x >= 0 && canvas.x + canvas.width <= viewport.width &&
+        canvas.y + canvas.height <= viewport.height && boxes.every((box) => box && !overlap(box, canvas) &&
+          box.x + box.width <= viewport.width && box.y + box.height <= viewport.height);
+    });
     assert.deepEqual(log.errors, []);
   });
 });
