@@ -1,0 +1,316 @@
+// The page as an installed game: its manifest and icons, Chromium's own
+// verdict that it can be installed, the screen kept on while a game runs,
+// and the service worker: a reload with no network plays, a rebuilt site
+// replaces the kept one without ever mixing the two, a site caught half
+// updated is not kept, and a browser that refuses the worker or its storage
+// still plays online without a word. The site is served from a folder of the
+// host (/game/), as a player may put it.
+import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import {cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {dirname, join} from 'node:path';
+import {fileURLToPath} from 'node:url';
+import {after, afterEach, before, describe, it} from 'node:test';
+
+import {PNG} from 'pngjs';
+
+import {serve} from '../../platform/web/serve.mjs';
+import {
+  hold, inPage, launchBrowser, openGame, pageMessage, showsIntro, SITE, waitForGame, waitForScreen, waitUntil,
+} from './support.mjs';
+
+const WEB = join(dirname(fileURLToPath(import.meta.url)), '../../platform/web');
+
+// A copy of the built site under <root>/game/, and beside it a page outside
+// the site's folder, from which the tests look at the browser's storage.
+function siteCopy() {
+  const root = mkdtempSync(join(tmpdir(), 'zarkovane-offline-'));
+  cpSync(SITE, join(root, 'game'), {recursive: true});
+  writeFileSync(join(root, 'outside.html'), '<!doctype html><title>outside</title>');
+  return root;
+}
+
+// The site rebuilt with `change` made to its files: its service worker is
+// written again as the build writes it.
+function rebuild(root, change) {
+  change(join(root, 'game'));
+  execFileSync(process.execPath, [join(WEB, 'stamp_service_worker.mjs'), join(root, 'game'),
+    join(WEB, 'service_worker.js')]);
+}
+
+// How the newest service worker of the page's folder ends: 'activated',
+// 'redundant' (its install failed), or 'none' while there is none yet.
+const WORKER_OUTCOME = async () => {
+  const registration = await navigator.serviceWorker.getRegistration();
+  const worker = registration && (registration.installing || registration.waiting || registration.active);
+  if (!worker) {
+    return 'none';
+  }
+  if (worker.state === 'activated' || worker.state === 'redundant') {
+    return worker.state;
+  }
+  return new Promise((done) => worker.addEventListener('statechange', () => {
+    if (worker.state === 'activated' || worker.state === 'redundant') {
+      done(worker.state);
+    }
+  }));
+};
+
+async function workerOutcome(page) {
+  return waitUntil('the service worker installed or refused', async () => {
+    const outcome = await inPage(page, WORKER_OUTCOME);
+    return outcome === 'none' ? null : outcome;
+  });
+}
+
+const gameCaches = (page) => inPage(page, async () => (await caches.keys()).filter((n) => n.startsWith('zarkovane-')));
+
+// The build a page was loaded from, as its page and script say.
+const buildOf = (page) => inPage(page, async () => {
+  const script = await (await fetch('page.js')).text();
+  return {page: document.querySelector('meta[name="build"]') ? 2 : 1, script: script.includes('build two') ? 2 : 1};
+});
+
+describe('the page as an installed game', () => {
+  let browser;
+  let root;
+  let server;
+  let origin;
+  let offline = false;  // the network is down: the server answers nothing
+  let damaged = null;   // a file the server hands out changed, as mid-update
+
+  before(async () => {
+    browser = await launchBrowser();
+    root = siteCopy();
+    server = await serve(root, 0, (path, response) => {
+      if (offline) {
+        response.socket.destroy();
+        return true;
+      }
+      if (damaged && path === `/game/${damaged}`) {
+        const bytes = Buffer.concat([readFileSync(join(root, 'game', damaged)), Buffer.from('\n// changed\n')]);
+        response.writeHead(200, {'Content-Type': 'text/javascript', 'Content-Length': bytes.length}).end(bytes);
+        return true;
+      }
+      return false;
+    });
+    origin = `http://127.0.0.1:${server.address().port}`;
+  });
+
+  after(async () => {
+    await browser?.close();
+    server?.close();
+    rmSync(root, {recursive: true, force: true});
+  });
+
+  // Every page a check opens is closed after it, passed or failed: an open
+  // page of an old build keeps its worker in charge.
+  const pages = [];
+  afterEach(async () => {
+    for (const page of pages.splice(0)) {
+      if (!page.isClosed()) {
+        await page.close();
+      }
+    }
+  });
+  const open = async (options = {}) => {
+    const opened = await openGame(browser, `${origin}/game`, {offline: true, ...options});
+    pages.push(opened.page);
+    return opened;
+  };
+  const outside = async () => {
+    const page = await browser.newPage();
+    pages.push(page);
+    await page.goto(`${origin}/outside.html`);
+    return page;
+  };
+
+  it('names itself, its icons and colours in a manifest, and Chromium finds it installable', async () => {
+    const {page, log} = await open();
+    await waitForGame(page, log);
+    const manifest = await inPage(page, async () => {
+      const link = document.querySelector('link[rel="manifest"]');
+      return {url: link.href, ...(await (await fetch(link.href)).json())};
+    });
+    assert.equal(manifest.name, 'Zarkovane');
+    assert.ok(manifest.short_name && manifest.short_name.length <= 12, manifest.short_name);
+    assert.ok(['fullscreen', 'standalone'].includes(manifest.display), manifest.display);
+    for (const url of [manifest.start_url, manifest.scope]) {
+      assert.ok(!/^(\/|[a-z]+:)/i.test(url), `${url} is relative to the page`);
+      assert.equal(new URL(url, manifest.url).href, `${origin}/game/`);
+    }
+    // The page's own colours.
+    const pageColours = await inPage(page, () => ({
+      theme: document.querySelector('meta[name="theme-color"]').content,
+      background: getComputedStyle(document.body).backgroundColor,
+    }));
+    const hex = pageColours.background.match(/\d+/g).slice(0, 3)
+      .map((v) => Number(v).toString(16).padStart(2, '0')).join('');
+    assert.equal(manifest.background_color.toLowerCase(), `#${hex}`);
+    assert.equal(manifest.theme_color.toLowerCase(), pageColours.theme.toLowerCase());
+    // Icons of 192 and 512 pixels, and a maskable one, that are what they say.
+    const pngs = manifest.icons.filter((icon) => icon.type === 'image/png');
+    for (const [size, purpose] of [[192, 'any'], [512, 'any'], [512, 'maskable']]) {
+      const icon = pngs.find((i) => i.sizes === `${size}x${size}` && (i.purpose || 'any').split(' ').includes(purpose));
+      assert.ok(icon, `a ${purpose} icon of ${size} pixels`);
+      const bytes = await inPage(page, async (url) =>
+        Array.from(new Uint8Array(await (await fetch(url)).arrayBuffer())), new URL(icon.src, manifest.url).href);
+      const png = PNG.sync.read(Buffer.from(bytes));
+      assert.deepEqual([png.width, png.height], [size, size], icon.src);
+    }
+    assert.equal(await workerOutcome(page), 'activated');
+    const session = await page.createCDPSession();
+    const {installabilityErrors} = await session.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, []);
+    assert.deepEqual(log.errors, []);
+    await page.close();
+  });
+
+  it('keeps the screen on while a game runs, again after the page was away, and not after the end', async () => {
+    const session = await browser.target().createCDPSession();
+    await session.send('Browser.grantPermissions', {origin, permissions: ['wakeLockScreen']});
+    const {page, log} = await open({before: (p) => p.evaluateOnNewDocument(() => {
+      // Every lock the page takes, to see whether it is still held.
+      window.__locks = [];
+      const request = WakeLock.prototype.request;
+      WakeLock.prototype.request = async function (...args) {
+        const lock = await request.apply(this, args);
+        window.__locks.push(lock);
+        return lock;
+      };
+    })});
+    const heldLocks = () => inPage(page, () => window.__locks.filter((lock) => !lock.released).length);
+    await waitForGame(page, log);
+    await waitUntil('the screen kept on', async () => (await heldLocks()) === 1);
+
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await waitUntil('the lock let go while the page is away', async () => (await heldLocks()) === 0);
+    await page.bringToFront();
+    await other.close();
+    await waitUntil('the screen kept on again', async () => (await heldLocks()) === 1);
+    assert.equal(await inPage(page, () => window.__locks.length), 2);
+
+    // The first key starts the sound; then Q ends the game.
+    await page.keyboard.press('ArrowLeft');
+    await waitUntil('the sound on', () => inPage(page, () => window.__probe.contexts[0].state === 'running'));
+    await hold(page, 'q', () => waitUntil('the ended page', () => pageMessage(page)));
+    await waitUntil('the lock let go at the end', async () => (await heldLocks()) === 0);
+    assert.deepEqual(log.errors, []);
+  });
+
+  it('plays after a reload with no network', async () => {
+    const {page, log} = await open();
+    await waitForGame(page, log);
+    assert.equal(await workerOutcome(page), 'activated');
+    offline = true;
+    await page.setOfflineMode(true);
+    try {
+      log.lines.length = 0;
+      await page.reload();
+      await waitForGame(page, log);
+      await waitForScreen(page, 'the intro', showsIntro);
+      assert.deepEqual(log.errors, []);
+    } finally {
+      offline = false;
+      await page.setOfflineMode(false);
+      await page.close();
+    }
+  });
+
+  it('replaces the kept site with a rebuilt one at a later visit, never mixing the two', async () => {
+    const first = await open();
+    await waitForGame(first.page, first.log);
+    assert.equal(await workerOutcome(first.page), 'activated');
+    const look = await outside();
+    const [kept] = await gameCaches(look);
+    await first.page.close();
+
+    rebuild(root, (game) => {
+      const index = readFileSync(join(game, 'index.html'), 'utf8');
+      writeFileSync(join(game, 'index.html'), index.replace('</title>', '</title>\n<meta name="build" content="two">'));
+      writeFileSync(join(game, 'page.js'), `${readFileSync(join(game, 'page.js'), 'utf8')}\n// build two\n`);
+    });
+    // The next visit plays the kept build whole, and fetches the new one.
+    const second = await open();
+    await waitForGame(second.page, second.log);
+    assert.deepEqual(await buildOf(second.page), {page: 1, script: 1});
+    await waitUntil('the new build kept beside the old', async () => (await gameCaches(look)).length === 2);
+    await second.page.close();
+
+    // Once no page of the old build is open, the new one takes over and the
+    // old build's files are removed.
+    await waitUntil('the old build removed', async () => {
+      const names = await gameCaches(look);
+      return names.length === 1 && names[0] !== kept;
+    });
+    const third = await open();
+    await waitForGame(third.page, third.log);
+    assert.deepEqual(await buildOf(third.page), {page: 2, script: 2});
+    assert.deepEqual([...second.log.errors, ...third.log.errors], []);
+    await third.page.close();
+    await look.close();
+  });
+
+  it('keeps nothing of a site caught half updated', async () => {
+    // A fresh browser profile: nothing kept yet.
+    const fresh = await launchBrowser();
+    damaged = 'page.js';
+    try {
+      const {page, log} = await openGame(fresh, `${origin}/game`, {offline: true});
+      await waitForGame(page, log);
+      assert.equal(await workerOutcome(page), 'redundant');
+      assert.deepEqual(await gameCaches(page), []);
+      assert.deepEqual(log.errors, []);
+    } finally {
+      damaged = null;
+      await fresh.close();
+    }
+  });
+});
+
+describe('a browser that refuses the service worker or its storage', () => {
+  const REFUSALS = [
+    {name: 'has no service worker', before: (page) => page.evaluateOnNewDocument(() => {
+      delete Navigator.prototype.serviceWorker;
+    })},
+    // As a private window, or storage switched off, does.
+    {name: 'refuses to register it', before: (page) => page.evaluateOnNewDocument(() => {
+      ServiceWorkerContainer.prototype.register = () =>
+        Promise.reject(new DOMException('The user denied permission to use Service Worker.', 'SecurityError'));
+    })},
+  ];
+  let browser;
+  let server;
+  let origin;
+
+  before(async () => {
+    browser = await launchBrowser();
+    server = await serve(SITE, 0);
+    origin = `http://127.0.0.1:${server.address().port}`;
+  });
+
+  after(async () => {
+    await browser?.close();
+    server?.close();
+  });
+
+  for (const refusal of REFUSALS) {
+    it(`plays online and says nothing where the browser ${refusal.name}`, async () => {
+      const notes = [];
+      const {page, log} = await openGame(browser, origin, {offline: true, before: async (p) => {
+        p.on('console', (message) => message.type() === 'info' && notes.push(message.text()));
+        await refusal.before?.(p);
+      }});
+      await waitForGame(page, log);
+      await waitForScreen(page, 'the intro', showsIntro);
+      await waitUntil('the refusal noted in the console',
+        () => notes.some((line) => line.startsWith('Zarkovane: no copy kept for offline play')));
+      assert.deepEqual(log.errors, []);
+      assert.deepEqual(await inPage(page, () => [document.getElementById('status').hidden,
+        document.getElementById('notice').hidden]), [true, true]);
+      await page.close();
+    });
+  }
+});
