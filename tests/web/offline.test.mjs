@@ -287,7 +287,17 @@ describe('a browser that refuses the service worker or its storage', () => {
 
   before(async () => {
     browser = await launchBrowser();
-    server = await serve(SITE, 0);
+    // Another site, on another origin of this machine, that frames the game
+    // and allows it nothing: no wake lock, no fullscreen.
+    server = await serve(SITE, 0, (path, response) => {
+      if (path === '/framing.html') {
+        const game = `http://127.0.0.1:${server.address().port}/`;
+        response.writeHead(200, {'Content-Type': 'text/html'})
+          .end(`<!doctype html><title>framing</title><link rel="icon" href="data:,"><iframe src="${game}" width="800" height="600"></iframe>`);
+        return true;
+      }
+      return false;
+    });
     origin = `http://127.0.0.1:${server.address().port}`;
   });
 
@@ -313,4 +323,22 @@ describe('a browser that refuses the service worker or its storage', () => {
       await page.close();
     });
   }
+
+  it('plays inside another site\'s frame, saying nothing on the page', async () => {
+    const page = await browser.newPage();
+    const errors = [];
+    const notes = [];
+    page.on('pageerror', (error) => errors.push(String(error)));
+    page.on('console', (message) => (message.type() === 'error' ? errors : notes).push(message.text()));
+    await page.goto(`http://localhost:${server.address().port}/framing.html`);
+    const frame = await waitUntil('the framed game', () => page.frames().find((f) => f.url().startsWith(origin)));
+    await waitUntil('the framed game running', () => frame.evaluate(() =>
+      document.body.dataset.state === 'running' && !document.getElementById('canvas').hidden));
+    await waitUntil('the screen lock refused, in the console only',
+      () => notes.some((line) => line.startsWith('Zarkovane: the screen may dim during play')));
+    assert.deepEqual(await frame.evaluate(() => [document.getElementById('status').hidden,
+      document.getElementById('notice').hidden]), [true, true]);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
 });
