@@ -19,7 +19,12 @@
         refused('this browser has no service worker');
         return;
       }
-      navigator.serviceWorker.register('service_worker.js').catch((error) => refused(error.message));
+      // Registered once, then asked each visit whether the site has changed:
+      // a new build is fetched now and used from the next visit on. With no
+      // network there is nothing to ask, and the kept build plays.
+      navigator.serviceWorker.register('service_worker.js')
+        .then((registration) => registration.update().catch(() => {}))
+        .catch((error) => refused(error.message));
     } catch (error) {
       // Some browsers refuse even the look at it when storage is off.
       refused(error.message);
