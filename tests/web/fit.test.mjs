@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import {describe, it} from 'node:test';
 
 import {
-  browserSession, gamePoint, SHIP_ROW, showsScoreLine, showsSettingsPanel, waitForGame,
+  browserSession, gamePoint, hold, SHIP_ROW, showsScoreLine, showsSettingsPanel, waitForGame,
   waitForScreen, waitUntil,
 } from './support.mjs';
 import {CONTROL_NAMES, control, Fingers, layout, overlap, PHONES, TABLET} from './touch_support.mjs';
@@ -98,6 +98,9 @@ describe('the game fits the window', () => {
   it('after a resize of a desktop window in the middle of a game, where clicks still land', async () => {
     const {page, log} = await session.open({viewport: {width: 1000, height: 720}});
     await waitForGame(page, log);
+    // The ship waits at the left edge, out of the first wave's reach.
+    await hold(page, 'ArrowLeft', () =>
+      waitForScreen(page, 'the ship at the left edge', (s) => s.shipCenter(SHIP_ROW) <= 30));
     for (const viewport of [{width: 700, height: 900}, {width: 1400, height: 600}, {width: 500, height: 380}]) {
       await page.setViewport(viewport);
       await waitFitted(page, `${viewport.width} x ${viewport.height}`);
@@ -115,6 +118,10 @@ describe('the game fits the window', () => {
     const {page, log} = await session.open({viewport: PHONES.portrait});
     await waitForGame(page, log);
     const fingers = await Fingers.on(page);
+    const left = (await control(page, 'Move left')).box;
+    await fingers.put(1, {x: left.x + left.width / 2, y: left.y + left.height / 2});
+    await waitForScreen(page, 'the ship at the left edge', (s) => s.shipCenter(SHIP_ROW) <= 30);
+    await fingers.lift(1);
     for (const viewport of [PHONES.landscape, PHONES.portrait]) {
       await page.setViewport(viewport);
       await waitFitted(page, viewport.isLandscape ? 'landscape' : 'portrait');
