@@ -8,6 +8,7 @@
 
 #include "game.h"
 #include "input/controls.h"
+#include "input/held.h"
 #include "layout.h"
 
 namespace {
@@ -42,7 +43,7 @@ void Game::handle_events() {
                 if (settings.show_settings) {
                     handle_panel_hover(event.motion.x, event.motion.y);
                 }
-                if (settings.dragging_slider != 0) {
+                if (settings.dragging_slider != NO_SLIDER) {
                     handle_slider_drag(event.motion.x);
                 }
                 break;
@@ -59,7 +60,7 @@ void Game::handle_events() {
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (event.button.button == SDL_BUTTON_LEFT) {
-                    settings.dragging_slider = 0;
+                    settings.dragging_slider = NO_SLIDER;
                 }
                 break;
             case SDL_KEYDOWN:
@@ -67,7 +68,7 @@ void Game::handle_events() {
                 break;
             case SDL_KEYUP:
                 if (is_fire_key(event.key.keysym.sym)) {
-                    handle_fire_release(gamepads.holds_fire());
+                    handle_fire_release(is_held(HeldControl::fire, HeldOn::pads, gamepads));
                 }
                 break;
             case SDL_DROPFILE:
@@ -130,31 +131,31 @@ void Game::handle_panel_hover(int x, int y) {
 void Game::handle_panel_click(int x, int y) {
     const SettingsPanelLayout layout = settings_panel_layout();
     if (point_in_rect(x, y, layout.sfx_track)) {
-        settings.dragging_slider = 1;
+        settings.dragging_slider = SFX_SLIDER;
         settings.drag_start_x = x;
         settings.drag_start_value = settings.sfx_percent;
     } else if (point_in_rect(x, y, layout.music_track)) {
-        settings.dragging_slider = 2;
+        settings.dragging_slider = MUSIC_SLIDER;
         settings.drag_start_x = x;
         settings.drag_start_value = settings.music_percent;
     } else if (point_in_rect(x, y, layout.apply_button)) {
         apply_and_close_panel();
-        settings.dragging_slider = 0;
+        settings.dragging_slider = NO_SLIDER;
     } else if (point_in_rect(x, y, layout.close_button)) {
         settings.show_settings = false;
-        settings.dragging_slider = 0;
+        settings.dragging_slider = NO_SLIDER;
     } else if (point_in_rect(x, y, layout.fullscreen_row)) {
         settings.fullscreen = !settings.fullscreen;
-        settings.dragging_slider = 0;
+        settings.dragging_slider = NO_SLIDER;
     } else if (!point_in_rect(x, y, layout.panel)) {
         settings.show_settings = false;
-        settings.dragging_slider = 0;
+        settings.dragging_slider = NO_SLIDER;
     }
 }
 
 void Game::handle_game_over_click(int x, int y) {
     const GameOverLayout layout = game_over_layout();
-    for (int entry = 0; entry < 3; ++entry) {
+    for (int entry = 0; entry < GAME_OVER_ENTRY_COUNT; ++entry) {
         if (point_in_rect(x, y, layout.entries[entry])) {
             activate_game_over_entry(entry);
             return;
@@ -169,9 +170,9 @@ void Game::handle_game_over_click(int x, int y) {
 void Game::handle_slider_drag(int x) {
     const long long moved = static_cast<long long>(x) - settings.drag_start_x;
     const long long value = settings.drag_start_value + moved * 100 / 300;
-    if (settings.dragging_slider == 1) {
+    if (settings.dragging_slider == SFX_SLIDER) {
         set_percent(settings.sfx_percent, settings.sfx_volume, value);
-    } else if (settings.dragging_slider == 2) {
+    } else if (settings.dragging_slider == MUSIC_SLIDER) {
         set_percent(settings.music_percent, settings.music_volume, value);
     }
 }
@@ -181,7 +182,7 @@ void Game::handle_escape() {
         settings.show_settings = false;
     } else if (lives > 0) {
         settings.show_settings = true;
-        settings.selected_option = 2;
+        settings.selected_option = FOCUS_APPLY;
     }
 }
 
@@ -189,33 +190,35 @@ void Game::handle_panel_key(SDL_Keycode key) {
     int& s = settings.selected_option;
     switch (key) {
         case SDLK_TAB:
-            s = (s + 1) % 5;
+            s = (s + 1) % FOCUS_COUNT;
             break;
         case SDLK_UP:
             step_back(s);
             break;
         case SDLK_DOWN:
-            step_forward(s, 4);
+            step_forward(s, FOCUS_FULLSCREEN);
             break;
         case SDLK_LEFT:
         case SDLK_RIGHT: {
             const int step = key == SDLK_LEFT ? -5 : 5;
-            if (s == 0) {
+            if (s == FOCUS_SFX_SLIDER) {
                 set_percent(settings.sfx_percent, settings.sfx_volume, settings.sfx_percent + step);
-            } else if (s == 1) {
+            } else if (s == FOCUS_MUSIC_SLIDER) {
                 set_percent(settings.music_percent, settings.music_volume, settings.music_percent + step);
-            } else if (s == 2 || s == 3) {
-                // Apply and Close sit on a ring with the two sliders.
-                s = (s + (key == SDLK_LEFT ? 3 : 1)) % 4;
+            } else if (s == FOCUS_APPLY || s == FOCUS_CLOSE) {
+                // Apply and Close sit on a ring with the two sliders, which
+                // leaves the fullscreen switch out.
+                constexpr int RING = FOCUS_CLOSE + 1;
+                s = (s + (key == SDLK_LEFT ? RING - 1 : 1)) % RING;
             }
             break;
         }
         case SDLK_RETURN:
-            if (s == 2) {
+            if (s == FOCUS_APPLY) {
                 apply_and_close_panel();
-            } else if (s == 3) {
+            } else if (s == FOCUS_CLOSE) {
                 settings.show_settings = false;
-            } else if (s == 4) {
+            } else if (s == FOCUS_FULLSCREEN) {
                 settings.fullscreen = !settings.fullscreen;
             }
             break;
@@ -229,16 +232,16 @@ void Game::handle_game_over_key(SDL_Keycode key) {
     switch (key) {
         case SDLK_TAB:
         case SDLK_RIGHT:
-            s = (s + 1) % 3;
+            s = (s + 1) % GAME_OVER_ENTRY_COUNT;
             break;
         case SDLK_LEFT:
-            s = (s + 2) % 3;
+            s = (s + GAME_OVER_ENTRY_COUNT - 1) % GAME_OVER_ENTRY_COUNT;
             break;
         case SDLK_UP:
             step_back(s);
             break;
         case SDLK_DOWN:
-            step_forward(s, 2);
+            step_forward(s, GAME_OVER_SETTINGS);
             break;
         case SDLK_RETURN:
             activate_game_over_entry(s);
@@ -253,15 +256,15 @@ void Game::apply_and_close_panel() {
     settings.show_settings = false;
 }
 
-// 0 Restart, 1 Quit, 2 Settings (the panel opens with the focus on Apply).
+// Settings opens the panel with the focus on Apply.
 void Game::activate_game_over_entry(int entry) {
     settings.game_over_selection = entry;
-    if (entry == 0) {
+    if (entry == GAME_OVER_RESTART) {
         restart();
-    } else if (entry == 1) {
+    } else if (entry == GAME_OVER_QUIT) {
         running = false;
     } else {
         settings.show_settings = true;
-        settings.selected_option = 2;
+        settings.selected_option = FOCUS_APPLY;
     }
 }

@@ -4,7 +4,8 @@
 #include "asset_files.h"
 #include "display_check.h"
 #include "input/controls.h"
-#include "window_fit.h"
+#include "input/held.h"
+#include "renderer.h"
 #include "window_icon.h"
 
 #include <iostream>
@@ -15,9 +16,20 @@ int SCREEN_HEIGHT = 600;
 bool FULLSCREEN_MODE = false;
 
 namespace {
-constexpr const char* SHOOT_SOUND_PATH = "assets/sounds/bullet_shoot.wav";
-constexpr const char* ENEMY_EXPLOSION_SOUND_PATH = "assets/sounds/enemy_explosion.wav";
-constexpr const char* PLAYER_EXPLOSION_SOUND_PATH = "assets/sounds/player_explosion.wav";
+// The three sound effects: the handle each is held in, its file, and the
+// warning written when it cannot be loaded. Loading, volume and release all
+// walk this list, in this order.
+struct SoundEffect {
+    Mix_Chunk* Game::*chunk;
+    const char* path;
+    const char* warning;
+};
+constexpr SoundEffect SOUND_EFFECTS[] = {
+    {&Game::shoot_sound, "assets/sounds/bullet_shoot.wav", "Warning: Could not load bullet sound: "},
+    {&Game::enemy_explosion_sound, "assets/sounds/enemy_explosion.wav", "Warning: Could not load explosion sound: "},
+    {&Game::player_explosion_sound, "assets/sounds/player_explosion.wav",
+     "Warning: Could not load player explosion sound: "},
+};
 constexpr const char* BACKGROUND_PATH = "assets/images/stars_background.png";
 constexpr const char* FONT_PATH = "assets/fonts/arial.ttf";
 constexpr int LARGE_FONT_POINTS = 36;
@@ -55,7 +67,7 @@ Game::Game() : pad_quit(PAD_QUIT_HOLD_PASSES) {
         return;
     }
 
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    renderer = open_renderer(window);
     if (renderer == nullptr) {
         report(std::cerr, "Failed to create renderer: ");
         SDL_DestroyWindow(window);
@@ -65,7 +77,6 @@ Game::Game() : pad_quit(PAD_QUIT_HOLD_PASSES) {
     }
 
     clear_color = std::make_unique<SDL_Color>(BLACK);
-    fit_frame_to_window(renderer);
 
     const int wanted_decoders = MIX_INIT_MP3 | MIX_INIT_OGG;
     if ((Mix_Init(wanted_decoders) & wanted_decoders) != wanted_decoders) {
@@ -87,11 +98,7 @@ Game::Game() : pad_quit(PAD_QUIT_HOLD_PASSES) {
 }
 
 Game::~Game() {
-    for (Mix_Chunk* chunk : {shoot_sound, enemy_explosion_sound, player_explosion_sound}) {
-        if (chunk != nullptr) {
-            Mix_FreeChunk(chunk);
-        }
-    }
+    free_sounds();
     if (background_texture != nullptr) {
         SDL_DestroyTexture(background_texture);
     }
@@ -124,17 +131,23 @@ Game::~Game() {
 // All three loads come first, so every warning carries the error text that the
 // last load left behind.
 void Game::load_sounds() {
-    shoot_sound = load_sound_file(SHOOT_SOUND_PATH);
-    enemy_explosion_sound = load_sound_file(ENEMY_EXPLOSION_SOUND_PATH);
-    player_explosion_sound = load_sound_file(PLAYER_EXPLOSION_SOUND_PATH);
-    if (shoot_sound == nullptr) {
-        report(std::cout, "Warning: Could not load bullet sound: ");
+    for (const SoundEffect& effect : SOUND_EFFECTS) {
+        this->*effect.chunk = load_sound_file(effect.path);
     }
-    if (enemy_explosion_sound == nullptr) {
-        report(std::cout, "Warning: Could not load explosion sound: ");
+    for (const SoundEffect& effect : SOUND_EFFECTS) {
+        if (this->*effect.chunk == nullptr) {
+            report(std::cout, effect.warning);
+        }
     }
-    if (player_explosion_sound == nullptr) {
-        report(std::cout, "Warning: Could not load player explosion sound: ");
+}
+
+void Game::free_sounds() {
+    for (const SoundEffect& effect : SOUND_EFFECTS) {
+        Mix_Chunk*& chunk = this->*effect.chunk;
+        if (chunk != nullptr) {
+            Mix_FreeChunk(chunk);
+            chunk = nullptr;
+        }
     }
 }
 
@@ -180,17 +193,16 @@ void Game::run() {
 // the panel quits as soon as it closes.
 void Game::run_frame() {
     handle_events();
-    const bool pad_quits = pad_quit.held_through(gamepads.holds(SDLK_q));
+    const bool pad_quits = pad_quit.held_through(is_held(HeldControl::quit, HeldOn::pads, gamepads));
     if (!settings.show_settings) {
         update();
     }
     draw();
     if (!settings.show_settings) {
-        const Uint8* keys = SDL_GetKeyboardState(nullptr);
-        if (keys[SDL_SCANCODE_R] && lives <= 0) {
+        if (is_held(HeldControl::restart, HeldOn::keyboard, gamepads) && lives <= 0) {
             restart();
         }
-        if (keys[SDL_SCANCODE_Q] || pad_quits) {
+        if (is_held(HeldControl::quit, HeldOn::keyboard, gamepads) || pad_quits) {
             running = false;
         }
     }
@@ -199,12 +211,7 @@ void Game::run_frame() {
 void Game::restart() {
     settings.show_settings = false;
 
-    for (Mix_Chunk** chunk : {&shoot_sound, &enemy_explosion_sound, &player_explosion_sound}) {
-        if (*chunk != nullptr) {
-            Mix_FreeChunk(*chunk);
-            *chunk = nullptr;
-        }
-    }
+    free_sounds();
     load_sounds();
 
     if (background_texture != nullptr) {
@@ -243,8 +250,8 @@ void Game::restart() {
 }
 
 void Game::apply_settings() {
-    for (Mix_Chunk* chunk : {shoot_sound, enemy_explosion_sound, player_explosion_sound}) {
-        if (chunk != nullptr) {
+    for (const SoundEffect& effect : SOUND_EFFECTS) {
+        if (Mix_Chunk* chunk = this->*effect.chunk) {
             Mix_VolumeChunk(chunk, settings.sfx_volume);
         }
     }

@@ -46,10 +46,12 @@ struct Player {
     SDL_Color base_color = GREEN;
     SDL_Color color = GREEN;
 
+    // entities.cpp
     Player();
     void move(const std::string& direction);
     SDL_Rect get_rect() const;
     void update_color(int lives);
+    // sprites.cpp
     void draw(SDL_Renderer* renderer) const;
 };
 
@@ -74,9 +76,11 @@ struct Enemy {
     float target_y = 0.0f;
     float entry_speed = 0.0f;
 
+    // entities.cpp
     Enemy(float x, float y);
     void update();
     SDL_Rect get_rect() const;
+    // sprites.cpp
     void draw(SDL_Renderer* renderer) const;
     // Fills a disc on any 32-bit surface; pixels outside the surface are skipped.
     static void draw_circle_on_surface(SDL_Surface* surface, int cx, int cy, int radius, Uint32 pixel);
@@ -92,9 +96,11 @@ struct Bullet {
     bool is_enemy;
     SDL_Color color;
 
+    // entities.cpp
     Bullet(float x, float y, bool is_enemy);
     void move();
     SDL_Rect get_rect() const;
+    // sprites.cpp
     void draw(SDL_Renderer* renderer) const;
 };
 
@@ -106,8 +112,29 @@ struct ExplosionEffect {
     int duration = EXPLOSION_DURATION;
     bool is_player;
 
-    ExplosionEffect(float x, float y, bool is_player);
+    ExplosionEffect(float x, float y, bool is_player);  // entities.cpp
 };
+
+// The codes that `Settings` keeps as ints.
+//
+// The panel's keyboard focus (`selected_option`), in the order Tab visits the
+// controls.
+inline constexpr int FOCUS_SFX_SLIDER = 0;
+inline constexpr int FOCUS_MUSIC_SLIDER = 1;
+inline constexpr int FOCUS_APPLY = 2;
+inline constexpr int FOCUS_CLOSE = 3;
+inline constexpr int FOCUS_FULLSCREEN = 4;
+inline constexpr int FOCUS_COUNT = 5;
+// The highlighted entry of the game-over screen (`game_over_selection`), in
+// the order the arrows and Tab go through them.
+inline constexpr int GAME_OVER_RESTART = 0;
+inline constexpr int GAME_OVER_QUIT = 1;
+inline constexpr int GAME_OVER_SETTINGS = 2;
+inline constexpr int GAME_OVER_ENTRY_COUNT = 3;
+// The slider being dragged (`dragging_slider`).
+inline constexpr int NO_SLIDER = 0;
+inline constexpr int SFX_SLIDER = 1;
+inline constexpr int MUSIC_SLIDER = 2;
 
 // The user's settings and the interaction state of the settings panel and of
 // the game-over screen.
@@ -123,17 +150,25 @@ struct Settings {
     bool close_hover = false;
     bool fullscreen;
     bool fullscreen_hover = false;
-    int dragging_slider = 0;  // 0 none, 1 effects slider, 2 music slider
+    int dragging_slider = NO_SLIDER;
     int drag_start_x = 0;
     int drag_start_value = 0;
-    int selected_option = 2;  // 0 effects, 1 music, 2 Apply, 3 Close, 4 fullscreen
-    int game_over_selection = 0;  // 0 Restart, 1 Quit, 2 Settings
+    int selected_option = FOCUS_APPLY;
+    int game_over_selection = GAME_OVER_RESTART;
 
-    Settings();
+    Settings();  // game.cpp
 };
 
+// The one game: everything that lives for the whole run.
+//
+// The fields keep the order the game's record has always had (it is also the
+// order they are built in); the comments say which files write them. The
+// operations are grouped by the file that defines them, so that this class
+// reads as a map of the game's sources.
 class Game {
 public:
+    // The game in progress: simulation.cpp plays it, frame.cpp draws it and
+    // restart() in game.cpp sets it up anew.
     Player player;
     std::vector<Enemy> enemies;
     std::vector<Bullet> player_bullets;
@@ -150,6 +185,8 @@ public:
     int kill_count = 0;
     int kills_per_life = 50;
     std::vector<ExplosionEffect> explosions;
+    // The window and the media, owned by game.cpp (null: not available), and
+    // the main loop's flag, which a quit clears.
     SDL_Renderer* renderer = nullptr;
     SDL_Window* window = nullptr;
     std::unique_ptr<SDL_Color> clear_color;
@@ -161,47 +198,44 @@ public:
     Mix_Chunk* player_explosion_sound = nullptr;
     TTF_Font* font = nullptr;
     TTF_Font* small_font = nullptr;
+    // The fire: events.cpp starts and stops it, simulation.cpp keeps its pace.
     bool shooting = false;
     int shoot_cooldown = 0;
+    // The settings and the state of the panel and the game-over screen:
+    // events.cpp changes them, gui.cpp draws them.
     Settings settings;
+    // The gamepads (input/).
     Gamepads gamepads;  // controllers plugged in, if any: the keyboard needs none
     LongPress pad_quit;  // Back, held long enough to quit
 
+    // ---- game.cpp: start-up, the main loop, restart, the settings push, shutdown
     Game();
     ~Game();
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
-
-    // Start-up, main loop and settings push.
     void run();
     void run_frame();  // one pass of the main loop, without its pause
     void restart();
     void apply_settings();
-
-    // Simulation.
-    void update();
-    void check_collisions();
-    void enemy_shoot();
-
-    // Input.
-    void handle_events();
-
-    // Drawing.
-    void draw();
-    void draw_game_over_screen();
-    void draw_settings_panel();
-    void draw_text(const std::string& text, int x, int y, SDL_Color color);
-    void draw_text_centered(const std::string& text, int x, int y, SDL_Color color);
-    void draw_text_small(const std::string& text, int x, int y, SDL_Color color);
-    void draw_text_small_centered(const std::string& text, int x, int y, SDL_Color color);
+    // A new renderer for the window where the old one lost its device (a
+    // graphics reset), with the background loaded again; false when none
+    // could be made.
+    bool renew_renderer();
 
 private:
     // Asset loading shared by start-up and restart.
     void load_sounds();
+    void free_sounds();
     void load_background();
     void open_large_font(bool announce_success);
 
-    // Simulation steps.
+public:
+    // ---- simulation.cpp: one simulation step
+    void update();
+    void check_collisions();
+    void enemy_shoot();
+
+private:
     void spawn_wave();
     void move_player();
     void fire_player_bullet();
@@ -212,10 +246,13 @@ private:
     void drop_departed_enemies();
     void run_wave_timer();
 
-    // Event steps.
+public:
+    // ---- events.cpp: the event dispatch, the game-over keys and clicks, the panel's behaviour
+    void handle_events();
+
+private:
     void handle_key_press(SDL_Keycode key);
     void handle_fire_release(bool fire_held_elsewhere);
-    void handle_gamepad_event(const SDL_Event& event);
     void handle_panel_hover(int x, int y);
     void handle_panel_click(int x, int y);
     void handle_game_over_click(int x, int y);
@@ -226,8 +263,26 @@ private:
     void apply_and_close_panel();
     void activate_game_over_entry(int entry);
 
-    // Frame steps.
+    // ---- input/gamepad_events.cpp: the gamepad's share of the dispatch
+    void handle_gamepad_event(const SDL_Event& event);
+
+public:
+    // ---- frame.cpp: one composed frame
+    void draw();
+
+private:
     void draw_explosions();
+
+public:
+    // ---- gui.cpp: text, the game-over screen and the settings panel
+    void draw_game_over_screen();
+    void draw_settings_panel();
+    void draw_text(const std::string& text, int x, int y, SDL_Color color);
+    void draw_text_centered(const std::string& text, int x, int y, SDL_Color color);
+    void draw_text_small(const std::string& text, int x, int y, SDL_Color color);
+    void draw_text_small_centered(const std::string& text, int x, int y, SDL_Color color);
+
+private:
     void draw_slider(const SDL_Rect& track, int percent, bool hover);
     void draw_button(const SDL_Rect& rect, int focus_index, bool hover);
     void draw_text_with(TTF_Font* text_font, const std::string& text, int x, int y, SDL_Color color,

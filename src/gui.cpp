@@ -92,8 +92,8 @@ void Game::draw_game_over_screen() {
     draw_text_centered("GAME OVER", middle, box.y + 28, RED);
     draw_text_centered("Final Score: " + std::to_string(score), middle, box.y + 90, UI_TEXT_COLOR);
 
-    constexpr const char* LABELS[3] = {"[R] Restart", "[Q] Quit", "[ESC] Settings"};
-    for (int k = 0; k < 3; ++k) {
+    constexpr const char* LABELS[GAME_OVER_ENTRY_COUNT] = {"[R] Restart", "[Q] Quit", "[ESC] Settings"};
+    for (int k = 0; k < GAME_OVER_ENTRY_COUNT; ++k) {
         const SDL_Rect& entry = layout.entries[k];
         const bool highlighted = settings.game_over_selection == k;
         fill(renderer, entry, highlighted ? UI_BUTTON_HOVER : UI_BUTTON_COLOR);
@@ -126,11 +126,11 @@ void Game::draw_settings_panel() {
     draw_slider(layout.music_track, settings.music_percent, settings.music_slider_hover);
     draw_text_small(std::to_string(settings.music_percent) + "%", px + 340, py + 179, UI_TEXT_COLOR);
 
-    draw_button(layout.apply_button, 2, settings.apply_hover);
+    draw_button(layout.apply_button, FOCUS_APPLY, settings.apply_hover);
     draw_text_small_centered("Apply", px + 130, py + 268, WHITE);
-    draw_button(layout.close_button, 3, settings.close_hover);
+    draw_button(layout.close_button, FOCUS_CLOSE, settings.close_hover);
     draw_text_small_centered("Close", px + 270, py + 268, WHITE);
-    draw_button(layout.fullscreen_row, 4, settings.fullscreen_hover);
+    draw_button(layout.fullscreen_row, FOCUS_FULLSCREEN, settings.fullscreen_hover);
 
     const SDL_Rect check_box = {px + 25, py + 225, 18, 18};
     fill(renderer, check_box, UI_SLIDER_BG);
@@ -143,9 +143,9 @@ void Game::draw_settings_panel() {
     draw_text_small("Fullscreen", px + 50, py + 222, UI_TEXT_COLOR);
 
     // The keyboard focus on a slider is a frame around its track, over the knob.
-    if (settings.selected_option == 0) {
+    if (settings.selected_option == FOCUS_SFX_SLIDER) {
         outline(renderer, layout.sfx_track, UI_BORDER_COLOR);
-    } else if (settings.selected_option == 1) {
+    } else if (settings.selected_option == FOCUS_MUSIC_SLIDER) {
         outline(renderer, layout.music_track, UI_BORDER_COLOR);
     }
 }

@@ -7,6 +7,8 @@
 
 #include <SDL.h>
 
+#include "game.h"
+
 struct SettingsPanelLayout {
     SDL_Rect panel;
     SDL_Rect sfx_track;
@@ -18,7 +20,7 @@ struct SettingsPanelLayout {
 
 struct GameOverLayout {
     SDL_Rect box;
-    SDL_Rect entries[3];  // Restart, Quit, Settings
+    SDL_Rect entries[GAME_OVER_ENTRY_COUNT];  // by GAME_OVER_RESTART, _QUIT and _SETTINGS
 };
 
 SettingsPanelLayout settings_panel_layout();

@@ -1,8 +1,8 @@
 // The desktop entry point: one game, played in a window until it ends.
-#include "play.h"
+#include "run_game.h"
 #include "standard_streams.h"
 
 int main(int argc, char** argv) {
     keep_standard_streams_open();
-    return play(argc, argv);
+    return run_game(argc, argv);
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "game.h"
+#include "input/held.h"
 #include "random.h"
 
 namespace {
@@ -39,7 +40,8 @@ bool has_departed(const Enemy& enemy) {
            top > static_cast<float>(SCREEN_HEIGHT);
 }
 
-void play(Mix_Chunk* sound) {
+// On any free channel; a sound that did not load is left out.
+void play_sound(Mix_Chunk* sound) {
     if (sound != nullptr) {
         Mix_PlayChannel(-1, sound, 0);
     }
@@ -86,18 +88,17 @@ void Game::update() {
 // A direction held on the keyboard or on any gamepad (D-pad or left stick)
 // moves the ship once per step, whichever holds it.
 void Game::move_player() {
-    const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    if (keys[SDL_SCANCODE_LEFT] || gamepads.holds(SDLK_LEFT)) {
+    if (is_held(HeldControl::left, HeldOn::keyboard_or_pads, gamepads)) {
         player.move("left");
     }
-    if (keys[SDL_SCANCODE_RIGHT] || gamepads.holds(SDLK_RIGHT)) {
+    if (is_held(HeldControl::right, HeldOn::keyboard_or_pads, gamepads)) {
         player.move("right");
     }
 }
 
 void Game::fire_player_bullet() {
     player_bullets.emplace_back(player.x + static_cast<float>(player.width / 2 - 2), player.y, false);
-    play(shoot_sound);
+    play_sound(shoot_sound);
 }
 
 // A bullet fired this frame is already in its list and moves at once.
@@ -252,7 +253,7 @@ void Game::check_collisions() {
                 kill_count = 0;
             }
             explosions.emplace_back(hit_x, hit_y, false);
-            play(enemy_explosion_sound);
+            play_sound(enemy_explosion_sound);
             break;
         }
     }
@@ -268,7 +269,7 @@ void Game::check_collisions() {
         }
         enemy_bullets.erase(enemy_bullets.begin() + static_cast<std::ptrdiff_t>(b));
         explosions.emplace_back(player.x, player.y, true);
-        play(player_explosion_sound);
+        play_sound(player_explosion_sound);
         if (--lives <= 0) {
             return;
         }

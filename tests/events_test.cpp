@@ -78,7 +78,7 @@ TEST_F(EventsTest, AWindowCloseStillLetsTheRestOfTheQueueRun) {
     EXPECT_FALSE(game->running);
     EXPECT_TRUE(game->shooting);
     EXPECT_TRUE(game->settings.show_settings);
-    EXPECT_EQ(game->settings.selected_option, 3);
+    EXPECT_EQ(game->settings.selected_option, FOCUS_CLOSE);
 }
 
 TEST_F(EventsTest, ReturnOnApplyOrCloseDuringPlayClosesThePanelAndStartsFiring) {
@@ -86,7 +86,7 @@ TEST_F(EventsTest, ReturnOnApplyOrCloseDuringPlayClosesThePanelAndStartsFiring) 
         int focus;
         bool applies;
     };
-    for (const Case c : {Case{2, true}, Case{3, false}}) {
+    for (const Case c : {Case{FOCUS_APPLY, true}, Case{FOCUS_CLOSE, false}}) {
         SCOPED_TRACE("focus " + std::to_string(c.focus));
         fresh_settings();
         game->shooting = false;
@@ -111,23 +111,23 @@ TEST_F(EventsTest, ReturnOnApplyOrCloseDuringGameOverReopensThePanelAtOnce) {
         int focus;
         bool applies;
     };
-    for (const Case c : {Case{2, true}, Case{3, false}}) {
+    for (const Case c : {Case{FOCUS_APPLY, true}, Case{FOCUS_CLOSE, false}}) {
         SCOPED_TRACE("focus " + std::to_string(c.focus));
         fresh_settings();
         lose();
-        game->settings.game_over_selection = 2;  // the only way the panel opens at game over
-        open_panel(0);
+        game->settings.game_over_selection = GAME_OVER_SETTINGS;  // the only way the panel opens at game over
+        open_panel(FOCUS_SFX_SLIDER);
         push_key(SDLK_RIGHT);  // effects 35 % -> 40 %
         push_key(SDLK_TAB);
         push_key(SDLK_TAB);
-        if (c.focus == 3) {
+        if (c.focus == FOCUS_CLOSE) {
             push_key(SDLK_TAB);
         }
         push_key(SDLK_RETURN);
         dispatch();
         EXPECT_TRUE(game->settings.show_settings);
-        EXPECT_EQ(game->settings.selected_option, 2);
-        EXPECT_EQ(game->settings.game_over_selection, 2);
+        EXPECT_EQ(game->settings.selected_option, FOCUS_APPLY);
+        EXPECT_EQ(game->settings.game_over_selection, GAME_OVER_SETTINGS);
         EXPECT_EQ(game->settings.sfx_percent, 40);
         EXPECT_EQ(game->settings.sfx_volume, 51);
         EXPECT_EQ(chunk_volume(), c.applies ? 51 : DEFAULT_SFX_VOLUME);
@@ -166,13 +166,13 @@ TEST_F(EventsTest, AClickThatClosesThePanelAtGameOverAlsoMeetsTheEntries) {
         fresh_settings();
         game->lives = c.lives;
         game->score = 120;
-        game->settings.game_over_selection = c.lives > 0 ? 0 : 2;
+        game->settings.game_over_selection = c.lives > 0 ? GAME_OVER_RESTART : GAME_OVER_SETTINGS;
         set_music(20, 25);
-        open_panel(4);
+        open_panel(FOCUS_FULLSCREEN);
         push_click(c.x, c.y);
         dispatch();
         EXPECT_EQ(game->settings.show_settings, c.reopened);
-        EXPECT_EQ(game->settings.selected_option, c.reopened ? 2 : 4);
+        EXPECT_EQ(game->settings.selected_option, c.reopened ? FOCUS_APPLY : FOCUS_FULLSCREEN);
         EXPECT_EQ(Mix_VolumeMusic(-1), c.applied ? 25 : DEFAULT_MUSIC_VOLUME);
         EXPECT_EQ(game->lives, c.lives);
         EXPECT_EQ(game->score, 120);
@@ -196,7 +196,7 @@ TEST_F(EventsTest, ARestartLaterInTheQueueUndoesAnEarlierWindowClose) {
         SCOPED_TRACE(c.events);
         game->running = true;
         lose();
-        game->settings.game_over_selection = 0;
+        game->settings.game_over_selection = GAME_OVER_RESTART;
         for (const char* e = c.events; *e != '\0'; ++e) {
             switch (*e) {
                 case 'q': push_quit(); break;
@@ -243,8 +243,8 @@ protected:
         game->shooting = false;
         lose();
         game->settings.show_settings = false;
-        game->settings.game_over_selection = 2;
-        game->settings.selected_option = 4;
+        game->settings.game_over_selection = GAME_OVER_SETTINGS;
+        game->settings.selected_option = FOCUS_FULLSCREEN;
     }
 
     void expect_outcome(Outcome outcome, const DispatchState& before) {
@@ -257,20 +257,20 @@ protected:
                 EXPECT_TRUE(restarted());
                 EXPECT_TRUE(game->running);
                 EXPECT_FALSE(game->settings.show_settings);
-                EXPECT_EQ(game->settings.game_over_selection, 0);
+                EXPECT_EQ(game->settings.game_over_selection, GAME_OVER_RESTART);
                 break;
             case Outcome::quit:
                 EXPECT_FALSE(game->running);
                 EXPECT_EQ(game->lives, 0);
                 EXPECT_FALSE(game->settings.show_settings);
-                EXPECT_EQ(game->settings.game_over_selection, 1);
+                EXPECT_EQ(game->settings.game_over_selection, GAME_OVER_QUIT);
                 break;
             case Outcome::settings:
                 EXPECT_TRUE(game->running);
                 EXPECT_EQ(game->lives, 0);
                 EXPECT_TRUE(game->settings.show_settings);
-                EXPECT_EQ(game->settings.selected_option, 2);
-                EXPECT_EQ(game->settings.game_over_selection, 2);
+                EXPECT_EQ(game->settings.selected_option, FOCUS_APPLY);
+                EXPECT_EQ(game->settings.game_over_selection, GAME_OVER_SETTINGS);
                 break;
         }
     }
@@ -334,12 +334,12 @@ TEST_F(GameOverTest, TheEntriesAnswerOnlyAtGameOverWithThePanelClosed) {
     // the music track (y 315..339), so the click starts a drag and the game
     // stays lost.
     prepare();
-    open_panel(4);
+    open_panel(FOCUS_FULLSCREEN);
     push_mouse_button(GX + 100, GY + 170, true);
     dispatch();
     EXPECT_EQ(game->lives, 0);
     EXPECT_TRUE(game->settings.show_settings);
-    EXPECT_EQ(game->settings.dragging_slider, 2);
+    EXPECT_EQ(game->settings.dragging_slider, MUSIC_SLIDER);
 }
 
 TEST_F(GameOverTest, KeysMoveTheHighlightAndReturnActivatesIt) {
@@ -349,19 +349,22 @@ TEST_F(GameOverTest, KeysMoveTheHighlightAndReturnActivatesIt) {
         int selection_after;  // for Outcome::nothing
         Outcome outcome;
     };
+    constexpr int RESTART = GAME_OVER_RESTART;
+    constexpr int QUIT = GAME_OVER_QUIT;
+    constexpr int SETTINGS = GAME_OVER_SETTINGS;
     const Case cases[] = {
-        {0, SDLK_TAB, 1, Outcome::nothing},    {1, SDLK_TAB, 2, Outcome::nothing},
-        {2, SDLK_TAB, 0, Outcome::nothing},    {0, SDLK_RIGHT, 1, Outcome::nothing},
-        {1, SDLK_RIGHT, 2, Outcome::nothing},  {2, SDLK_RIGHT, 0, Outcome::nothing},
-        {0, SDLK_LEFT, 2, Outcome::nothing},   {1, SDLK_LEFT, 0, Outcome::nothing},
-        {2, SDLK_LEFT, 1, Outcome::nothing},   {0, SDLK_UP, 0, Outcome::nothing},
-        {1, SDLK_UP, 0, Outcome::nothing},     {2, SDLK_UP, 1, Outcome::nothing},
-        {0, SDLK_DOWN, 1, Outcome::nothing},   {1, SDLK_DOWN, 2, Outcome::nothing},
-        {2, SDLK_DOWN, 2, Outcome::nothing},   {0, SDLK_ESCAPE, 0, Outcome::nothing},
-        {2, SDLK_ESCAPE, 2, Outcome::nothing}, {1, SDLK_KP_ENTER, 1, Outcome::nothing},
-        {0, SDLK_r, 0, Outcome::nothing},      {1, SDLK_q, 1, Outcome::nothing},
-        {0, SDLK_RETURN, 0, Outcome::restart}, {1, SDLK_RETURN, 1, Outcome::quit},
-        {2, SDLK_RETURN, 2, Outcome::settings},
+        {RESTART, SDLK_TAB, QUIT, Outcome::nothing},          {QUIT, SDLK_TAB, SETTINGS, Outcome::nothing},
+        {SETTINGS, SDLK_TAB, RESTART, Outcome::nothing},      {RESTART, SDLK_RIGHT, QUIT, Outcome::nothing},
+        {QUIT, SDLK_RIGHT, SETTINGS, Outcome::nothing},       {SETTINGS, SDLK_RIGHT, RESTART, Outcome::nothing},
+        {RESTART, SDLK_LEFT, SETTINGS, Outcome::nothing},     {QUIT, SDLK_LEFT, RESTART, Outcome::nothing},
+        {SETTINGS, SDLK_LEFT, QUIT, Outcome::nothing},        {RESTART, SDLK_UP, RESTART, Outcome::nothing},
+        {QUIT, SDLK_UP, RESTART, Outcome::nothing},           {SETTINGS, SDLK_UP, QUIT, Outcome::nothing},
+        {RESTART, SDLK_DOWN, QUIT, Outcome::nothing},         {QUIT, SDLK_DOWN, SETTINGS, Outcome::nothing},
+        {SETTINGS, SDLK_DOWN, SETTINGS, Outcome::nothing},    {RESTART, SDLK_ESCAPE, RESTART, Outcome::nothing},
+        {SETTINGS, SDLK_ESCAPE, SETTINGS, Outcome::nothing},  {QUIT, SDLK_KP_ENTER, QUIT, Outcome::nothing},
+        {RESTART, SDLK_r, RESTART, Outcome::nothing},         {QUIT, SDLK_q, QUIT, Outcome::nothing},
+        {RESTART, SDLK_RETURN, RESTART, Outcome::restart},    {QUIT, SDLK_RETURN, QUIT, Outcome::quit},
+        {SETTINGS, SDLK_RETURN, SETTINGS, Outcome::settings},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("selection " + std::to_string(c.selection) + ", key " + SDL_GetKeyName(c.key));
@@ -379,32 +382,32 @@ TEST_F(GameOverTest, KeysMoveTheHighlightAndReturnActivatesIt) {
 
 TEST_F(GameOverTest, KeysLeaveTheHighlightAloneDuringPlay) {
     game->lives = 2;
-    game->settings.game_over_selection = 1;
+    game->settings.game_over_selection = GAME_OVER_QUIT;
     for (SDL_Keycode key : {SDLK_TAB, SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT}) {
         push_key(key);
     }
     dispatch();
-    EXPECT_EQ(game->settings.game_over_selection, 1);
+    EXPECT_EQ(game->settings.game_over_selection, GAME_OVER_QUIT);
     EXPECT_FALSE(game->settings.show_settings);
 }
 
 TEST_F(GameOverTest, AutoRepeatedKeysActLikePresses) {
-    game->settings.game_over_selection = 0;
+    game->settings.game_over_selection = GAME_OVER_RESTART;
     push_raw_key(SDLK_DOWN, SDL_SCANCODE_DOWN, true, false);
     push_raw_key(SDLK_DOWN, SDL_SCANCODE_DOWN, true, true);
     push_raw_key(SDLK_DOWN, SDL_SCANCODE_DOWN, true, true);  // stops at Settings
     dispatch();
-    EXPECT_EQ(game->settings.game_over_selection, 2);
+    EXPECT_EQ(game->settings.game_over_selection, GAME_OVER_SETTINGS);
     push_raw_key(SDLK_TAB, SDL_SCANCODE_TAB, true, true);
     dispatch();
-    EXPECT_EQ(game->settings.game_over_selection, 0);
+    EXPECT_EQ(game->settings.game_over_selection, GAME_OVER_RESTART);
 }
 
 TEST_F(GameOverTest, TheHighlightSurvivesARestartByTheRKey) {
     push_click(GX + 200, GY + 230);  // Settings
     push_key(SDLK_ESCAPE);           // closes the panel; the highlight stays
     dispatch();
-    ASSERT_EQ(game->settings.game_over_selection, 2);
+    ASSERT_EQ(game->settings.game_over_selection, GAME_OVER_SETTINGS);
     ASSERT_FALSE(game->settings.show_settings);
 
     // One pass of the real loop: R restarts the lost game, Q then ends it.
@@ -413,7 +416,7 @@ TEST_F(GameOverTest, TheHighlightSurvivesARestartByTheRKey) {
     game->run();
     release_all_keys();
     EXPECT_TRUE(restarted());
-    EXPECT_EQ(game->settings.game_over_selection, 2);
+    EXPECT_EQ(game->settings.game_over_selection, GAME_OVER_SETTINGS);
 
     // The next lost game highlights Settings again: Return opens the panel.
     lose();
@@ -421,7 +424,7 @@ TEST_F(GameOverTest, TheHighlightSurvivesARestartByTheRKey) {
     push_key(SDLK_RETURN);
     dispatch();
     EXPECT_TRUE(game->settings.show_settings);
-    EXPECT_EQ(game->settings.selected_option, 2);
+    EXPECT_EQ(game->settings.selected_option, FOCUS_APPLY);
     EXPECT_EQ(game->lives, 0);
 }
 
@@ -442,7 +445,7 @@ TEST_F(GameOverTest, RightAndMiddleButtonsDoNothing) {
                                   SDL_Point{300, 370}, SDL_Point{50, 50}}) {
             prepare();
             game->lives = 3;
-            open_panel(3);
+            open_panel(FOCUS_CLOSE);
             set_sfx(60, 76);
             const auto before = dispatch_state(*game);
             push_click(p.x, p.y, button);
@@ -458,17 +461,17 @@ TEST_F(GameOverTest, RightAndMiddleButtonsDoNothing) {
         push_mouse_button(300, 247, false, button);
         push_motion(330, 247);
         dispatch();
-        EXPECT_EQ(game->settings.dragging_slider, 1);
+        EXPECT_EQ(game->settings.dragging_slider, SFX_SLIDER);
         EXPECT_EQ(game->settings.sfx_percent, 45);
         push_mouse_button(330, 247, false);
         dispatch();
-        EXPECT_EQ(game->settings.dragging_slider, 0);
+        EXPECT_EQ(game->settings.dragging_slider, NO_SLIDER);
     }
 }
 
 TEST_F(EventsTest, OtherEventTypesChangeNothing) {
-    open_panel(0);
-    game->settings.dragging_slider = 1;
+    open_panel(FOCUS_SFX_SLIDER);
+    game->settings.dragging_slider = SFX_SLIDER;
     game->settings.drag_start_x = 300;
     game->settings.drag_start_value = 35;
     game->shooting = true;
@@ -514,7 +517,7 @@ TEST_F(EventsTest, AFireKeyPressStartsFiringOnlyInPlayWithThePanelClosed) {
         game->shooting = false;
         game->shoot_cooldown = 2;
         if (std::string(c.state) == "panel") {
-            open_panel(0);
+            open_panel(FOCUS_SFX_SLIDER);
         } else if (std::string(c.state) == "game over") {
             game->lives = 0;
         }
@@ -593,11 +596,11 @@ TEST_F(EventsTest, KeysAreTakenByKeyCodeNotByScanCode) {
 
 TEST_F(EventsTest, EscapeOpensThePanelOnlyInPlayAndClosesItWithoutApplying) {
     // Opening: focus to Apply, whatever it was.
-    game->settings.selected_option = 4;
+    game->settings.selected_option = FOCUS_FULLSCREEN;
     push_key(SDLK_ESCAPE);
     dispatch();
     EXPECT_TRUE(game->settings.show_settings);
-    EXPECT_EQ(game->settings.selected_option, 2);
+    EXPECT_EQ(game->settings.selected_option, FOCUS_APPLY);
     EXPECT_FALSE(game->shooting);
 
     // Closing: nothing applied, a running drag kept.
@@ -608,24 +611,24 @@ TEST_F(EventsTest, EscapeOpensThePanelOnlyInPlayAndClosesItWithoutApplying) {
     push_key(SDLK_ESCAPE);
     dispatch();
     EXPECT_FALSE(game->settings.show_settings);
-    EXPECT_EQ(game->settings.dragging_slider, 2);
+    EXPECT_EQ(game->settings.dragging_slider, MUSIC_SLIDER);
     EXPECT_EQ(game->settings.music_percent, 60);
     EXPECT_EQ(game->settings.music_volume, 76);
     EXPECT_EQ(Mix_VolumeMusic(-1), DEFAULT_MUSIC_VOLUME);
-    EXPECT_EQ(game->settings.selected_option, 2);
+    EXPECT_EQ(game->settings.selected_option, FOCUS_APPLY);
 
     // At game over Escape neither opens the panel nor does anything else.
     push_mouse_button(PX + 130, PY + 180, false);
     dispatch();
     lose();
-    game->settings.selected_option = 4;
+    game->settings.selected_option = FOCUS_FULLSCREEN;
     const auto before = dispatch_state(*game);
     push_key(SDLK_ESCAPE);
     dispatch();
     EXPECT_EQ(dispatch_state(*game), before);
 
     // But it closes a panel opened there.
-    open_panel(2);
+    open_panel(FOCUS_APPLY);
     push_key(SDLK_ESCAPE);
     dispatch();
     EXPECT_FALSE(game->settings.show_settings);
@@ -692,10 +695,10 @@ TEST_F(EventsTest, PanelClicksActOnTheFirstControlThatHoldsThePoint) {
         fresh_settings();
         set_sfx(60, 76);
         set_music(20, 25);
-        open_panel(3);
+        open_panel(FOCUS_CLOSE);
         // A drag that some other press left running: the controls that end
         // a drag must end it, the others must leave it.
-        game->settings.dragging_slider = 2;
+        game->settings.dragging_slider = MUSIC_SLIDER;
         game->settings.drag_start_x = 999;
         game->settings.drag_start_value = 7;
         const auto before = dispatch_state(*game);
@@ -716,34 +719,34 @@ TEST_F(EventsTest, PanelClicksActOnTheFirstControlThatHoldsThePoint) {
             case PanelClick::drag_sfx:
             case PanelClick::drag_music:
                 EXPECT_TRUE(s.show_settings);
-                EXPECT_EQ(s.dragging_slider, c.action == PanelClick::drag_sfx ? 1 : 2);
+                EXPECT_EQ(s.dragging_slider, c.action == PanelClick::drag_sfx ? SFX_SLIDER : MUSIC_SLIDER);
                 EXPECT_EQ(s.drag_start_x, c.x);
                 EXPECT_EQ(s.drag_start_value, c.action == PanelClick::drag_sfx ? 60 : 20);
                 EXPECT_EQ(chunk_volume(), DEFAULT_SFX_VOLUME);
                 break;
             case PanelClick::apply:
                 EXPECT_FALSE(s.show_settings);
-                EXPECT_EQ(s.dragging_slider, 0);
+                EXPECT_EQ(s.dragging_slider, NO_SLIDER);
                 EXPECT_EQ(chunk_volume(), 76);
                 EXPECT_EQ(Mix_VolumeMusic(-1), 25);
                 break;
             case PanelClick::close:
                 EXPECT_FALSE(s.show_settings);
-                EXPECT_EQ(s.dragging_slider, 0);
+                EXPECT_EQ(s.dragging_slider, NO_SLIDER);
                 EXPECT_EQ(s.sfx_volume, 76);  // nothing restored either
                 EXPECT_EQ(chunk_volume(), DEFAULT_SFX_VOLUME);
                 EXPECT_EQ(Mix_VolumeMusic(-1), DEFAULT_MUSIC_VOLUME);
                 break;
             case PanelClick::toggle:
                 EXPECT_TRUE(s.show_settings);
-                EXPECT_EQ(s.dragging_slider, 0);
+                EXPECT_EQ(s.dragging_slider, NO_SLIDER);
                 EXPECT_TRUE(s.fullscreen);
                 EXPECT_EQ(chunk_volume(), DEFAULT_SFX_VOLUME);
                 break;
         }
         push_mouse_button(c.x, c.y, false);
         dispatch();
-        EXPECT_EQ(game->settings.dragging_slider, 0);
+        EXPECT_EQ(game->settings.dragging_slider, NO_SLIDER);
     }
 }
 
@@ -800,7 +803,7 @@ TEST_F(EventsTest, ClickAreasFollowTheWindowSize) {
 
         // Apply's left edge accepts, one pixel left of it does not.
         set_sfx(60, 76);
-        open_panel(3);
+        open_panel(FOCUS_CLOSE);
         push_mouse_button(px + 69, py + 270, true);
         dispatch();
         EXPECT_TRUE(game->settings.show_settings);
@@ -913,7 +916,7 @@ TEST_F(EventsTest, ADragIsNeverAccumulatedAndRunsUntilTheButtonIsReleased) {
     push_mouse_button(press_x + 90, PY + 300, false);
     push_motion(press_x - 200, PY + 110);
     dispatch();
-    EXPECT_EQ(game->settings.dragging_slider, 0);
+    EXPECT_EQ(game->settings.dragging_slider, NO_SLIDER);
     EXPECT_EQ(game->settings.sfx_percent, 65);
 
     // The change takes effect at the next Apply.
@@ -1007,7 +1010,7 @@ TEST_F(EventsTest, HoverMarksAtMostTheOneControlUnderThePointer) {
         EXPECT_EQ(s.close_hover, c.flag == close);
         EXPECT_EQ(s.fullscreen_hover, c.flag == fullscreen);
         EXPECT_TRUE(s.show_settings);  // motion alone never closes or drags
-        EXPECT_EQ(s.dragging_slider, 0);
+        EXPECT_EQ(s.dragging_slider, NO_SLIDER);
     }
 
     // Over the whole panel and its surroundings, never two at once.
@@ -1076,44 +1079,44 @@ TEST_F(EventsTest, PanelKeysMoveTheFocusAndStepTheSlidersByFive) {
     };
     const Case cases[] = {
         // Tab goes round all five.
-        {0, SDLK_TAB, 35, 50, 1, 35, 44, 50, 64, false, true},
-        {3, SDLK_TAB, 35, 50, 4, 35, 44, 50, 64, false, true},
-        {4, SDLK_TAB, 35, 50, 0, 35, 44, 50, 64, false, true},
+        {FOCUS_SFX_SLIDER, SDLK_TAB, 35, 50, FOCUS_MUSIC_SLIDER, 35, 44, 50, 64, false, true},
+        {FOCUS_CLOSE, SDLK_TAB, 35, 50, FOCUS_FULLSCREEN, 35, 44, 50, 64, false, true},
+        {FOCUS_FULLSCREEN, SDLK_TAB, 35, 50, FOCUS_SFX_SLIDER, 35, 44, 50, 64, false, true},
         // Up and Down stop at the ends.
-        {0, SDLK_UP, 35, 50, 0, 35, 44, 50, 64, false, true},
-        {3, SDLK_UP, 35, 50, 2, 35, 44, 50, 64, false, true},
-        {4, SDLK_DOWN, 35, 50, 4, 35, 44, 50, 64, false, true},
-        {1, SDLK_DOWN, 35, 50, 2, 35, 44, 50, 64, false, true},
+        {FOCUS_SFX_SLIDER, SDLK_UP, 35, 50, FOCUS_SFX_SLIDER, 35, 44, 50, 64, false, true},
+        {FOCUS_CLOSE, SDLK_UP, 35, 50, FOCUS_APPLY, 35, 44, 50, 64, false, true},
+        {FOCUS_FULLSCREEN, SDLK_DOWN, 35, 50, FOCUS_FULLSCREEN, 35, 44, 50, 64, false, true},
+        {FOCUS_MUSIC_SLIDER, SDLK_DOWN, 35, 50, FOCUS_APPLY, 35, 44, 50, 64, false, true},
         // Left and Right on the buttons: a ring of four.
-        {2, SDLK_RIGHT, 35, 50, 3, 35, 44, 50, 64, false, true},
-        {3, SDLK_RIGHT, 35, 50, 0, 35, 44, 50, 64, false, true},
-        {3, SDLK_LEFT, 35, 50, 2, 35, 44, 50, 64, false, true},
-        {2, SDLK_LEFT, 35, 50, 1, 35, 44, 50, 64, false, true},
+        {FOCUS_APPLY, SDLK_RIGHT, 35, 50, FOCUS_CLOSE, 35, 44, 50, 64, false, true},
+        {FOCUS_CLOSE, SDLK_RIGHT, 35, 50, FOCUS_SFX_SLIDER, 35, 44, 50, 64, false, true},
+        {FOCUS_CLOSE, SDLK_LEFT, 35, 50, FOCUS_APPLY, 35, 44, 50, 64, false, true},
+        {FOCUS_APPLY, SDLK_LEFT, 35, 50, FOCUS_MUSIC_SLIDER, 35, 44, 50, 64, false, true},
         // ... and on the sliders: steps of 5, clamped, the volume with them.
-        {0, SDLK_RIGHT, 35, 50, 0, 40, 51, 50, 64, false, true},
-        {0, SDLK_LEFT, 35, 50, 0, 30, 38, 50, 64, false, true},
-        {0, SDLK_RIGHT, 98, 50, 0, 100, 128, 50, 64, false, true},
-        {0, SDLK_RIGHT, 100, 50, 0, 100, 128, 50, 64, false, true},
-        {0, SDLK_LEFT, 3, 50, 0, 0, 0, 50, 64, false, true},
-        {0, SDLK_LEFT, 0, 50, 0, 0, 0, 50, 64, false, true},
-        {1, SDLK_RIGHT, 35, 50, 1, 35, 44, 55, 70, false, true},
-        {1, SDLK_LEFT, 35, 50, 1, 35, 44, 45, 57, false, true},
-        {1, SDLK_RIGHT, 97, 97, 1, 97, 124, 100, 128, false, true},
-        {1, SDLK_LEFT, 35, 4, 1, 35, 44, 0, 0, false, true},
+        {FOCUS_SFX_SLIDER, SDLK_RIGHT, 35, 50, FOCUS_SFX_SLIDER, 40, 51, 50, 64, false, true},
+        {FOCUS_SFX_SLIDER, SDLK_LEFT, 35, 50, FOCUS_SFX_SLIDER, 30, 38, 50, 64, false, true},
+        {FOCUS_SFX_SLIDER, SDLK_RIGHT, 98, 50, FOCUS_SFX_SLIDER, 100, 128, 50, 64, false, true},
+        {FOCUS_SFX_SLIDER, SDLK_RIGHT, 100, 50, FOCUS_SFX_SLIDER, 100, 128, 50, 64, false, true},
+        {FOCUS_SFX_SLIDER, SDLK_LEFT, 3, 50, FOCUS_SFX_SLIDER, 0, 0, 50, 64, false, true},
+        {FOCUS_SFX_SLIDER, SDLK_LEFT, 0, 50, FOCUS_SFX_SLIDER, 0, 0, 50, 64, false, true},
+        {FOCUS_MUSIC_SLIDER, SDLK_RIGHT, 35, 50, FOCUS_MUSIC_SLIDER, 35, 44, 55, 70, false, true},
+        {FOCUS_MUSIC_SLIDER, SDLK_LEFT, 35, 50, FOCUS_MUSIC_SLIDER, 35, 44, 45, 57, false, true},
+        {FOCUS_MUSIC_SLIDER, SDLK_RIGHT, 97, 97, FOCUS_MUSIC_SLIDER, 97, 124, 100, 128, false, true},
+        {FOCUS_MUSIC_SLIDER, SDLK_LEFT, 35, 4, FOCUS_MUSIC_SLIDER, 35, 44, 0, 0, false, true},
         // The switch: Left and Right do nothing, Return toggles it.
-        {4, SDLK_LEFT, 35, 50, 4, 35, 44, 50, 64, false, true},
-        {4, SDLK_RIGHT, 35, 50, 4, 35, 44, 50, 64, false, true},
-        {4, SDLK_RETURN, 35, 50, 4, 35, 44, 50, 64, true, true},
+        {FOCUS_FULLSCREEN, SDLK_LEFT, 35, 50, FOCUS_FULLSCREEN, 35, 44, 50, 64, false, true},
+        {FOCUS_FULLSCREEN, SDLK_RIGHT, 35, 50, FOCUS_FULLSCREEN, 35, 44, 50, 64, false, true},
+        {FOCUS_FULLSCREEN, SDLK_RETURN, 35, 50, FOCUS_FULLSCREEN, 35, 44, 50, 64, true, true},
         // Return on a slider does nothing; on Apply and Close it closes.
-        {0, SDLK_RETURN, 35, 50, 0, 35, 44, 50, 64, false, true},
-        {1, SDLK_RETURN, 35, 50, 1, 35, 44, 50, 64, false, true},
-        {2, SDLK_RETURN, 35, 50, 2, 35, 44, 50, 64, false, false},
-        {3, SDLK_RETURN, 35, 50, 3, 35, 44, 50, 64, false, false},
+        {FOCUS_SFX_SLIDER, SDLK_RETURN, 35, 50, FOCUS_SFX_SLIDER, 35, 44, 50, 64, false, true},
+        {FOCUS_MUSIC_SLIDER, SDLK_RETURN, 35, 50, FOCUS_MUSIC_SLIDER, 35, 44, 50, 64, false, true},
+        {FOCUS_APPLY, SDLK_RETURN, 35, 50, FOCUS_APPLY, 35, 44, 50, 64, false, false},
+        {FOCUS_CLOSE, SDLK_RETURN, 35, 50, FOCUS_CLOSE, 35, 44, 50, 64, false, false},
         // Other keys, keypad Enter among them, do nothing.
-        {2, SDLK_KP_ENTER, 35, 50, 2, 35, 44, 50, 64, false, true},
-        {0, SDLK_KP_PLUS, 35, 50, 0, 35, 44, 50, 64, false, true},
-        {1, SDLK_SPACE, 35, 50, 1, 35, 44, 50, 64, false, true},
-        {3, SDLK_q, 35, 50, 3, 35, 44, 50, 64, false, true},
+        {FOCUS_APPLY, SDLK_KP_ENTER, 35, 50, FOCUS_APPLY, 35, 44, 50, 64, false, true},
+        {FOCUS_SFX_SLIDER, SDLK_KP_PLUS, 35, 50, FOCUS_SFX_SLIDER, 35, 44, 50, 64, false, true},
+        {FOCUS_MUSIC_SLIDER, SDLK_SPACE, 35, 50, FOCUS_MUSIC_SLIDER, 35, 44, 50, 64, false, true},
+        {FOCUS_CLOSE, SDLK_q, 35, 50, FOCUS_CLOSE, 35, 44, 50, 64, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("focus " + std::to_string(c.focus) + ", key " + SDL_GetKeyName(c.key) + ", effects " +
@@ -1139,7 +1142,7 @@ TEST_F(EventsTest, PanelKeysMoveTheFocusAndStepTheSlidersByFive) {
 }
 
 TEST_F(EventsTest, ReturnOnApplyAppliesWhatTheKeysChangedAndKeepsADrag) {
-    open_panel(1);
+    open_panel(FOCUS_MUSIC_SLIDER);
     push_key(SDLK_LEFT);   // music 50 -> 45
     push_key(SDLK_UP);     // effects slider
     push_key(SDLK_RIGHT);  // effects 35 -> 40
@@ -1147,7 +1150,7 @@ TEST_F(EventsTest, ReturnOnApplyAppliesWhatTheKeysChangedAndKeepsADrag) {
     dispatch();
     EXPECT_EQ(chunk_volume(), DEFAULT_SFX_VOLUME);
 
-    game->settings.dragging_slider = 1;  // a drag still running under the keys
+    game->settings.dragging_slider = SFX_SLIDER;  // a drag still running under the keys
     game->settings.drag_start_x = PX + 100;
     game->settings.drag_start_value = 45;
     push_key(SDLK_TAB);
@@ -1155,7 +1158,7 @@ TEST_F(EventsTest, ReturnOnApplyAppliesWhatTheKeysChangedAndKeepsADrag) {
     push_key(SDLK_RETURN);
     dispatch();
     EXPECT_FALSE(game->settings.show_settings);
-    EXPECT_EQ(game->settings.dragging_slider, 1);
+    EXPECT_EQ(game->settings.dragging_slider, SFX_SLIDER);
     EXPECT_EQ(chunk_volume(), 57);
     EXPECT_EQ(Mix_Volume(-1, -1), 57);
     EXPECT_EQ(Mix_VolumeMusic(-1), 57);

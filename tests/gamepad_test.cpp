@@ -266,17 +266,17 @@ struct Place {
 };
 
 const Place PLACES[] = {
-    {"play", 3, false, 2, 0},
-    {"panel on the effects slider", 3, true, 0, 0},
-    {"panel on the music slider", 3, true, 1, 0},
-    {"panel on Apply", 3, true, 2, 0},
-    {"panel on Close", 3, true, 3, 0},
-    {"panel on the switch", 3, true, 4, 0},
-    {"game over on Restart", 0, false, 2, 0},
-    {"game over on Quit", 0, false, 2, 1},
-    {"game over on Settings", 0, false, 2, 2},
-    {"game over, panel on Apply", 0, true, 2, 2},
-    {"game over, panel on Close", 0, true, 3, 2},
+    {"play", 3, false, FOCUS_APPLY, GAME_OVER_RESTART},
+    {"panel on the effects slider", 3, true, FOCUS_SFX_SLIDER, GAME_OVER_RESTART},
+    {"panel on the music slider", 3, true, FOCUS_MUSIC_SLIDER, GAME_OVER_RESTART},
+    {"panel on Apply", 3, true, FOCUS_APPLY, GAME_OVER_RESTART},
+    {"panel on Close", 3, true, FOCUS_CLOSE, GAME_OVER_RESTART},
+    {"panel on the switch", 3, true, FOCUS_FULLSCREEN, GAME_OVER_RESTART},
+    {"game over on Restart", 0, false, FOCUS_APPLY, GAME_OVER_RESTART},
+    {"game over on Quit", 0, false, FOCUS_APPLY, GAME_OVER_QUIT},
+    {"game over on Settings", 0, false, FOCUS_APPLY, GAME_OVER_SETTINGS},
+    {"game over, panel on Apply", 0, true, FOCUS_APPLY, GAME_OVER_SETTINGS},
+    {"game over, panel on Close", 0, true, FOCUS_CLOSE, GAME_OVER_SETTINGS},
 };
 
 TEST_F(GamepadTest, EachButtonAndStickPushActsAsItsKeyEverywhere) {
@@ -322,7 +322,7 @@ TEST_F(GamepadTest, EachButtonAndStickPushActsAsItsKeyEverywhere) {
 TEST_F(GamepadTest, AOnRestartStartsANewGameAndFiresOnceTheIntroIsOver) {
     VirtualPad& pad = plug_in_and_open();
     lose();
-    game->settings.game_over_selection = 0;
+    game->settings.game_over_selection = GAME_OVER_RESTART;
     pad.press(SDL_CONTROLLER_BUTTON_A);
     dispatch();
     EXPECT_TRUE(restarted());
@@ -344,21 +344,21 @@ TEST_F(GamepadTest, AOnRestartStartsANewGameAndFiresOnceTheIntroIsOver) {
 TEST_F(GamepadTest, QuitAndSettingsEntriesAreReachedWithTheDpad) {
     VirtualPad& pad = plug_in_and_open();
     lose();
-    game->settings.game_over_selection = 0;
+    game->settings.game_over_selection = GAME_OVER_RESTART;
     tap(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
-    EXPECT_EQ(game->settings.game_over_selection, 1);
+    EXPECT_EQ(game->settings.game_over_selection, GAME_OVER_QUIT);
     tap(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-    EXPECT_EQ(game->settings.game_over_selection, 2);
+    EXPECT_EQ(game->settings.game_over_selection, GAME_OVER_SETTINGS);
     tap(pad, SDL_CONTROLLER_BUTTON_A);
     EXPECT_TRUE(game->settings.show_settings);
-    EXPECT_EQ(game->settings.selected_option, 2);
+    EXPECT_EQ(game->settings.selected_option, FOCUS_APPLY);
     tap(pad, SDL_CONTROLLER_BUTTON_START);
     EXPECT_FALSE(game->settings.show_settings);
     tap(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
     tap(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
-    EXPECT_EQ(game->settings.game_over_selection, 0);
+    EXPECT_EQ(game->settings.game_over_selection, GAME_OVER_RESTART);
     tap(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
-    EXPECT_EQ(game->settings.game_over_selection, 2) << "Left wraps";
+    EXPECT_EQ(game->settings.game_over_selection, GAME_OVER_SETTINGS) << "Left wraps";
     tap(pad, SDL_CONTROLLER_BUTTON_DPAD_UP);
     tap(pad, SDL_CONTROLLER_BUTTON_A);
     EXPECT_FALSE(game->running) << "A on Quit";
@@ -370,11 +370,11 @@ TEST_F(GamepadTest, TheDpadChangesAPanelSliderAndAApplies) {
     play();
     tap(pad, SDL_CONTROLLER_BUTTON_START);
     ASSERT_TRUE(game->settings.show_settings);
-    ASSERT_EQ(game->settings.selected_option, 2);
+    ASSERT_EQ(game->settings.selected_option, FOCUS_APPLY);
 
     tap(pad, SDL_CONTROLLER_BUTTON_DPAD_UP);
     tap(pad, SDL_CONTROLLER_BUTTON_DPAD_UP);
-    EXPECT_EQ(game->settings.selected_option, 0);
+    EXPECT_EQ(game->settings.selected_option, FOCUS_SFX_SLIDER);
     tap(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
     EXPECT_EQ(game->settings.sfx_percent, 40);
     EXPECT_EQ(game->settings.sfx_volume, 51);
@@ -383,7 +383,7 @@ TEST_F(GamepadTest, TheDpadChangesAPanelSliderAndAApplies) {
     tap(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
     EXPECT_EQ(game->settings.music_percent, 45);
     tap(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-    EXPECT_EQ(game->settings.selected_option, 2);
+    EXPECT_EQ(game->settings.selected_option, FOCUS_APPLY);
 
     pad.press(SDL_CONTROLLER_BUTTON_A);
     dispatch();
@@ -403,7 +403,7 @@ TEST_F(GamepadTest, TheStickStepsOncePerPushPastAQuarterOfItsTravel) {
     VirtualPad& pad = plug_in_and_open();
     play();
     game->settings.show_settings = true;
-    game->settings.selected_option = 0;
+    game->settings.selected_option = FOCUS_SFX_SLIDER;
     struct Step {
         SDL_GameControllerAxis axis;
         Sint16 value;
@@ -412,22 +412,24 @@ TEST_F(GamepadTest, TheStickStepsOncePerPushPastAQuarterOfItsTravel) {
     };
     const SDL_GameControllerAxis X = SDL_CONTROLLER_AXIS_LEFTX;
     const SDL_GameControllerAxis Y = SDL_CONTROLLER_AXIS_LEFTY;
+    constexpr int SFX = FOCUS_SFX_SLIDER;
+    constexpr int MUSIC = FOCUS_MUSIC_SLIDER;
     const Step steps[] = {
-        {X, 8192, 35, 0},       // at the edge of the dead zone: nothing
-        {X, 8193, 40, 0},       // past it: one step right
-        {X, STICK_MAX, 40, 0},  // further out, the same push
-        {X, 9000, 40, 0},
-        {X, 8192, 40, 0},       // back in the dead zone
-        {X, 20000, 45, 0},      // a new push
-        {X, STICK_MIN, 40, 0},  // straight across: a push the other way
-        {X, -8192, 40, 0},
-        {X, -8193, 35, 0},
-        {X, 0, 35, 0},
-        {Y, 8193, 35, 1},  // down moves the focus
-        {Y, STICK_MAX, 35, 1},
-        {Y, 0, 35, 1},
-        {Y, STICK_MAX, 35, 2},
-        {Y, -8193, 35, 1},  // and up
+        {X, 8192, 35, SFX},       // at the edge of the dead zone: nothing
+        {X, 8193, 40, SFX},       // past it: one step right
+        {X, STICK_MAX, 40, SFX},  // further out, the same push
+        {X, 9000, 40, SFX},
+        {X, 8192, 40, SFX},       // back in the dead zone
+        {X, 20000, 45, SFX},      // a new push
+        {X, STICK_MIN, 40, SFX},  // straight across: a push the other way
+        {X, -8192, 40, SFX},
+        {X, -8193, 35, SFX},
+        {X, 0, 35, SFX},
+        {Y, 8193, 35, MUSIC},  // down moves the focus
+        {Y, STICK_MAX, 35, MUSIC},
+        {Y, 0, 35, MUSIC},
+        {Y, STICK_MAX, 35, FOCUS_APPLY},
+        {Y, -8193, 35, MUSIC},  // and up
     };
     for (const Step& step : steps) {
         push_stick(pad, step.axis, step.value);
@@ -436,7 +438,7 @@ TEST_F(GamepadTest, TheStickStepsOncePerPushPastAQuarterOfItsTravel) {
     }
     // The right stick is not the left one.
     push_stick(pad, SDL_CONTROLLER_AXIS_RIGHTY, STICK_MAX);
-    EXPECT_EQ(game->settings.selected_option, 1);
+    EXPECT_EQ(game->settings.selected_option, FOCUS_MUSIC_SLIDER);
 }
 
 // ---------------------------------------------------------------------------

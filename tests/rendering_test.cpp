@@ -642,6 +642,24 @@ TEST_F(RenderingTest, FrameStartsFromTheStarFieldOrTheClearColour) {
     EXPECT_TRUE(shows(snapshot(), 5, 100, BLACK));
 }
 
+// After a graphics reset the game gets a new renderer for its window; the
+// background, the one texture it keeps, comes back with the frame's size.
+TEST_F(RenderingTest, ARenewedRendererDrawsTheSameFrame) {
+    end_intro();
+    game->draw();
+    const Snapshot before = snapshot();
+    ASSERT_TRUE(game->renew_renderer());
+    ASSERT_NE(game->background_texture, nullptr);
+    int width = 0;
+    int height = 0;
+    SDL_RenderGetLogicalSize(game->renderer, &width, &height);
+    EXPECT_EQ(width, SCREEN_WIDTH);
+    EXPECT_EQ(height, SCREEN_HEIGHT);
+    clear(BACKDROP);
+    game->draw();
+    EXPECT_TRUE(snapshot() == before) << "the frame after the new renderer differs";
+}
+
 TEST_F(RenderingTest, SpritesLieOverExplosionsInTheirOrder) {
     without_background();
     end_intro();
@@ -831,13 +849,13 @@ TEST_F(GameOverScreenTest, PanelAndOutlinesAt800By600) {
 
 TEST_F(GameOverScreenTest, ExactlyOneEntryIsHighlighted) {
     const GameOverLayout layout = game_over_layout();
-    const char* labels[3] = {"[R] Restart", "[Q] Quit", "[ESC] Settings"};
-    const int label_centres[3] = {320, 480, 400};
-    for (int selection = 0; selection < 3; ++selection) {
+    const char* labels[GAME_OVER_ENTRY_COUNT] = {"[R] Restart", "[Q] Quit", "[ESC] Settings"};
+    const int label_centres[GAME_OVER_ENTRY_COUNT] = {320, 480, 400};
+    for (int selection = GAME_OVER_RESTART; selection <= GAME_OVER_SETTINGS; ++selection) {
         game->settings.game_over_selection = selection;
         game->draw();
         const Snapshot frame = snapshot();
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < GAME_OVER_ENTRY_COUNT; ++k) {
             const SDL_Rect& r = layout.entries[k];
             const bool lit = k == selection;
             const SDL_Color fill = lit ? UI_BUTTON_HOVER : UI_BUTTON_COLOR;
@@ -858,9 +876,9 @@ TEST_F(GameOverScreenTest, ExactlyOneEntryIsHighlighted) {
             EXPECT_TRUE(shows_text(frame, label, label_centres[k] - label.w / 2, r.y + 8, WHITE)) << what;
         }
     }
-    EXPECT_EQ(layout.entries[0].x, 250);
-    EXPECT_EQ(layout.entries[1].x, 410);
-    EXPECT_EQ(layout.entries[2].y, 370);
+    EXPECT_EQ(layout.entries[GAME_OVER_RESTART].x, 250);
+    EXPECT_EQ(layout.entries[GAME_OVER_QUIT].x, 410);
+    EXPECT_EQ(layout.entries[GAME_OVER_SETTINGS].y, 370);
 }
 
 TEST_F(GameOverScreenTest, TitleAndScoreAreCentredOnTheWindow) {
@@ -1026,10 +1044,10 @@ TEST_F(SettingsPanelTest, SlidersShowTheirPercentHoverAndFocus) {
         int selected;
     };
     const Case cases[] = {
-        {0, 100, false, true, 0},
-        {35, 35, true, false, 1},
-        {100, 0, false, false, 2},
-        {35, 50, true, false, 0},
+        {0, 100, false, true, FOCUS_SFX_SLIDER},
+        {35, 35, true, false, FOCUS_MUSIC_SLIDER},
+        {100, 0, false, false, FOCUS_APPLY},
+        {35, 50, true, false, FOCUS_SFX_SLIDER},
     };
     for (const Case& c : cases) {
         game->settings.sfx_percent = c.sfx;
@@ -1041,8 +1059,10 @@ TEST_F(SettingsPanelTest, SlidersShowTheirPercentHoverAndFocus) {
         const Snapshot frame = snapshot();
         const std::string what = "effects " + std::to_string(c.sfx) + "%, music " + std::to_string(c.music) +
                                  "%, focus " + std::to_string(c.selected);
-        expect_slider(frame, layout.sfx_track, c.sfx, c.sfx_hover, c.selected == 0, what + ", effects slider");
-        expect_slider(frame, layout.music_track, c.music, c.music_hover, c.selected == 1, what + ", music slider");
+        expect_slider(frame, layout.sfx_track, c.sfx, c.sfx_hover, c.selected == FOCUS_SFX_SLIDER,
+                      what + ", effects slider");
+        expect_slider(frame, layout.music_track, c.music, c.music_hover, c.selected == FOCUS_MUSIC_SLIDER,
+                      what + ", music slider");
         EXPECT_TRUE(shows_text(frame, text_mask(game->small_font, std::to_string(c.sfx) + "%"), 540, 239,
                                UI_TEXT_COLOR))
             << what;
@@ -1058,6 +1078,7 @@ TEST_F(SettingsPanelTest, SlidersShowTheirPercentHoverAndFocus) {
 TEST_F(SettingsPanelTest, ButtonsShowFocusAndHover) {
     const SettingsPanelLayout layout = settings_panel_layout();
     const SDL_Rect buttons[3] = {layout.apply_button, layout.close_button, layout.fullscreen_row};
+    const int focus_of[3] = {FOCUS_APPLY, FOCUS_CLOSE, FOCUS_FULLSCREEN};
     struct Case {
         int selected;
         bool apply_hover;
@@ -1065,8 +1086,9 @@ TEST_F(SettingsPanelTest, ButtonsShowFocusAndHover) {
         bool fullscreen_hover;
     };
     const Case cases[] = {
-        {2, false, false, false}, {2, false, true, false}, {3, true, false, false},
-        {4, false, false, false}, {0, false, false, true}, {1, false, false, false},
+        {FOCUS_APPLY, false, false, false},      {FOCUS_APPLY, false, true, false},
+        {FOCUS_CLOSE, true, false, false},       {FOCUS_FULLSCREEN, false, false, false},
+        {FOCUS_SFX_SLIDER, false, false, true},  {FOCUS_MUSIC_SLIDER, false, false, false},
     };
     for (const Case& c : cases) {
         game->settings.selected_option = c.selected;
@@ -1078,12 +1100,12 @@ TEST_F(SettingsPanelTest, ButtonsShowFocusAndHover) {
         const bool hovers[3] = {c.apply_hover, c.close_hover, c.fullscreen_hover};
         for (int k = 0; k < 3; ++k) {
             const SDL_Rect& r = buttons[k];
-            const bool focused = c.selected == k + 2;
+            const bool focused = c.selected == focus_of[k];
             const SDL_Color fill = focused || hovers[k] ? UI_BUTTON_HOVER : UI_BUTTON_COLOR;
             const SDL_Color inner = focused ? FRAME_RGB : fill;
             const int y = r.y + r.h / 2;
             const std::string what =
-                "button " + std::to_string(k + 2) + " with the focus on " + std::to_string(c.selected);
+                "button " + std::to_string(focus_of[k]) + " with the focus on " + std::to_string(c.selected);
             EXPECT_TRUE(shows(frame, r.x - 1, y, UI_BG_COLOR)) << what;
             EXPECT_TRUE(shows(frame, r.x, y, FRAME_RGB)) << what;
             EXPECT_TRUE(shows(frame, r.x + 1, y, fill)) << what;

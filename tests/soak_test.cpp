@@ -136,7 +136,7 @@ private:
                 hold_key(SDL_SCANCODE_R, true);
                 return;
             case 1: {  // a click on Restart
-                const SDL_Point point = centre(layout.entries[0]);
+                const SDL_Point point = centre(layout.entries[GAME_OVER_RESTART]);
                 push_click(point.x, point.y);
                 break;
             }
@@ -145,15 +145,18 @@ private:
                 push_key_press(SDLK_UP);
                 push_key_press(SDLK_RETURN);
                 break;
-            case 3:  // round with Tab to Settings, a while in the panel
-                for (int tab = (5 - game_.settings.game_over_selection) % 3; tab > 0; --tab) {
+            case 3: {  // round with Tab to Settings, a while in the panel
+                const int tabs = (GAME_OVER_SETTINGS - game_.settings.game_over_selection + GAME_OVER_ENTRY_COUNT) %
+                                 GAME_OVER_ENTRY_COUNT;
+                for (int tab = tabs; tab > 0; --tab) {
                     push_key_press(SDLK_TAB);
                 }
                 push_key_press(SDLK_RETURN);
                 begin_panel_session();
                 break;
+            }
             default: {  // a click on Settings, a while in the panel
-                const SDL_Point point = centre(layout.entries[2]);
+                const SDL_Point point = centre(layout.entries[GAME_OVER_SETTINGS]);
                 push_click(point.x, point.y);
                 begin_panel_session();
                 break;

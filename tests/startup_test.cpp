@@ -294,12 +294,20 @@ TEST_F(StartupTest, FreshGameHoldsItsInitialState) {
     EXPECT_FALSE(s.sfx_slider_hover || s.music_slider_hover || s.apply_hover || s.close_hover ||
                  s.fullscreen_hover);
     EXPECT_FALSE(s.fullscreen);
-    EXPECT_EQ(s.dragging_slider, 0);
+    EXPECT_EQ(s.dragging_slider, NO_SLIDER);
     EXPECT_EQ(s.drag_start_x, 0);
     EXPECT_EQ(s.drag_start_value, 0);
-    EXPECT_EQ(s.selected_option, 2);
-    EXPECT_EQ(s.game_over_selection, 0);
+    EXPECT_EQ(s.selected_option, FOCUS_APPLY);
+    EXPECT_EQ(s.game_over_selection, GAME_OVER_RESTART);
 }
+
+// The codes keep the numbers the record has always had: the panel's Tab
+// order, the ring of its arrows and the game-over entries' order are counted
+// on them.
+static_assert(FOCUS_SFX_SLIDER == 0 && FOCUS_MUSIC_SLIDER == 1 && FOCUS_APPLY == 2 && FOCUS_CLOSE == 3 &&
+              FOCUS_FULLSCREEN == 4 && FOCUS_COUNT == 5);
+static_assert(GAME_OVER_RESTART == 0 && GAME_OVER_QUIT == 1 && GAME_OVER_SETTINGS == 2 && GAME_OVER_ENTRY_COUNT == 3);
+static_assert(NO_SLIDER == 0 && SFX_SLIDER == 1 && MUSIC_SLIDER == 2);
 
 TEST_F(StartupTest, SizeAndFullscreenComeFromTheProcessWideValues) {
     WorkingDirectory directory;
@@ -570,11 +578,11 @@ TEST_F(RestartTest, StartsANewGameButKeepsTheKillsAndTheSettings) {
     s.music_volume = 12;
     s.fullscreen = true;
     s.apply_hover = true;
-    s.dragging_slider = 2;
+    s.dragging_slider = MUSIC_SLIDER;
     s.drag_start_x = 300;
     s.drag_start_value = 40;
-    s.selected_option = 4;
-    s.game_over_selection = 2;
+    s.selected_option = FOCUS_FULLSCREEN;
+    s.game_over_selection = GAME_OVER_SETTINGS;
 
     CapturedOutput out(1);
     g.restart();
@@ -590,11 +598,11 @@ TEST_F(RestartTest, StartsANewGameButKeepsTheKillsAndTheSettings) {
     EXPECT_EQ(s.music_volume, 12);
     EXPECT_TRUE(s.fullscreen);
     EXPECT_TRUE(s.apply_hover);
-    EXPECT_EQ(s.dragging_slider, 2);
+    EXPECT_EQ(s.dragging_slider, MUSIC_SLIDER);
     EXPECT_EQ(s.drag_start_x, 300);
     EXPECT_EQ(s.drag_start_value, 40);
-    EXPECT_EQ(s.selected_option, 4);
-    EXPECT_EQ(s.game_over_selection, 2);
+    EXPECT_EQ(s.selected_option, FOCUS_FULLSCREEN);
+    EXPECT_EQ(s.game_over_selection, GAME_OVER_SETTINGS);
 
     // The settings were pushed again: the new sounds have the effect volume
     // and the window follows the fullscreen choice.

@@ -3,9 +3,7 @@
 // ask for. The Windows program carries it as its icon resource.
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
 namespace asset_tools {
 
@@ -16,11 +14,9 @@ inline constexpr int WINDOWS_ICON_SIZES[] = {16, 24, 32, 48, 64, 256};
 // Its place beside the icon theme's tree, under the same icon directory.
 inline constexpr const char* WINDOWS_ICON_RELATIVE_PATH = "zarkovane.ico";
 
-// The whole .ico file. On a failure returns false and puts a one-line reason
-// into `error`.
-bool windows_icon(std::vector<std::uint8_t>& ico, std::string& error);
-
-// Writes it under `icon_dir`. Errors as above.
+// Writes the .ico file under `icon_dir`: the pictures are ours, the file is
+// packed by icoutils' icotool (which must be on the PATH). On a failure
+// returns false and puts a one-line reason into `error`.
 bool write_windows_icon(const std::string& icon_dir, std::string& error);
 
 }  // namespace asset_tools

@@ -1,19 +1,17 @@
 // The game shown as large as its place on the page allows, at its own aspect
-// ratio, centred: the whole window, less the touch controls where they show.
-// It follows the window's resizes and rotations and the game's own size. The
-// game still draws at its own size; SDL maps the pointer and fingers through
-// the canvas's shown size, so clicks and taps land where they are seen.
+// ratio, centred: the whole window (or the whole screen in fullscreen), less
+// the touch controls where they show. It follows the window's resizes and
+// rotations, fullscreen, and the game's own size. The game still draws at its
+// own size; SDL maps the pointer and fingers through the canvas's shown size,
+// so clicks and taps land where they are seen. Each new game brings a new
+// canvas, so it is looked up every time.
 'use strict';
 
 (function () {
-  const canvas = document.getElementById('canvas');
   const stage = document.getElementById('stage');
 
   function fit() {
-    // In the canvas's own fullscreen the game's SDL sizes it.
-    if (document.fullscreenElement === canvas) {
-      return;
-    }
+    const canvas = document.getElementById('canvas');
     const width = canvas.width;
     const height = canvas.height;
     const room = stage.getBoundingClientRect();
@@ -23,7 +21,8 @@
     const scale = Math.min(room.width / width, room.height / height);
     canvas.style.width = `${width * scale}px`;
     canvas.style.height = `${height * scale}px`;
-    // What SDL's fullscreen left behind around the canvas.
+    // What SDL's fullscreen sets around the canvas (a letterbox of padding,
+    // which would shift the pointer's mapping): the stage centres it instead.
     canvas.style.padding = '0';
     canvas.style.margin = '0';
     // Enlarged, the game keeps its crisp pixels; shrunk, it is smoothed, so
@@ -32,7 +31,8 @@
   }
 
   // After everything else that answers the same change (SDL's fullscreen
-  // handling restores its own sizes on the way out) has run.
+  // handling sets and restores its own sizes) has run: one frame, only when
+  // something changed.
   let pending = false;
   function fitSoon() {
     if (!pending) {
@@ -45,8 +45,11 @@
   }
 
   new ResizeObserver(fit).observe(stage);
-  // The game sizes the canvas when it opens its window, and shows it.
-  new MutationObserver(fit).observe(canvas, {attributes: true, attributeFilter: ['width', 'height', 'hidden']});
+  // The game sizes the canvas when it opens its window, and shows it; a new
+  // game puts a new canvas in the stage.
+  new MutationObserver(fit).observe(stage, {
+    subtree: true, childList: true, attributes: true, attributeFilter: ['width', 'height', 'hidden'],
+  });
   document.addEventListener('fullscreenchange', fitSoon);
   window.addEventListener('resize', fitSoon);
 })();

@@ -1,27 +1,38 @@
 // The page around the game: it checks that the browser can run it, downloads
-// it with a progress bar, hands it the options from the address, keeps the
-// page from scrolling under the player's keys, and says plainly what went
-// wrong or that the game has ended.
+// it with a progress bar, waits on a start screen for the player's first key,
+// click or tap, hands the game the options from the address, keeps the page
+// from scrolling under the player's keys, says plainly what went wrong or that
+// the game has ended, starts new games from the files in hand, and keeps the
+// game through a lost graphics context where it can.
 'use strict';
 
 (function () {
-  const canvas = document.getElementById('canvas');
+  let canvas = document.getElementById('canvas');
   const status = document.getElementById('status');
   const message = document.getElementById('message');
   const progress = document.getElementById('progress');
   const again = document.getElementById('again');
+  const startScreen = document.getElementById('start');
+  const startButton = document.getElementById('play');
+  const startNote = document.getElementById('start-note');
+  const notice = document.getElementById('notice');
 
   // The game's files, as the build names them.
   const GAME_SCRIPT = 'zarkovane.js';
   const GAME_CODE = 'zarkovane.wasm';
   const GAME_DATA = 'zarkovane.data';
+  // What the game's script defines: a function that makes a fresh instance
+  // of the game's code.
+  const GAME_FACTORY = 'createZarkovane';
 
   // Keys the game uses that would otherwise scroll the page or move the
   // browser's focus.
   const GAME_KEYS = new Set(['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', ' ', 'Tab']);
 
-  let state = 'loading';  // then 'running', and at last 'ended'
+  let state = 'loading';  // then 'ready' (the start screen), 'running', and at last 'ended'
   let lastError = '';     // the game's last line on standard error
+  let gameFiles = null;   // the game's code (compiled) and data, once in hand
+  let onAgain = () => location.reload();  // what the status's button does
 
   // The state shows on the page's body too, for its style and its tests.
   function enter(next) {
@@ -41,16 +52,23 @@
     }
   }
 
-  // The page's last word: once the game has ended or failed, nothing after
-  // it changes what the player reads.
-  function finish(text, buttonLabel) {
+  function leaveFullscreen() {
+    if (document.fullscreenElement && document.exitFullscreen) {
+      document.exitFullscreen().catch(() => {});
+    }
+  }
+
+  // The page's last word on a game: once it has ended or failed, nothing
+  // after it changes what the player reads, until the player's button
+  // (`action`, by default a new load of the page) starts another.
+  function finish(text, buttonLabel, action = () => location.reload()) {
     if (state === 'ended') {
       return;
     }
     enter('ended');
-    if (document.fullscreenElement && document.exitFullscreen) {
-      document.exitFullscreen().catch(() => {});
-    }
+    leaveFullscreen();
+    notice.hidden = true;
+    onAgain = action;
     showStatus(text, buttonLabel);
   }
 
@@ -60,18 +78,24 @@
            'Try again');
   }
 
-  again.addEventListener('click', () => location.reload());
+  again.addEventListener('click', () => onAgain());
 
   // ?width=1024&height=768&fullscreen becomes the game's command line, which
-  // reads and limits the values exactly as on the desktop.
+  // reads and limits the values exactly as on the desktop. Fullscreen is on
+  // for the bare name and any value but these (the last one named counts).
+  const FULLSCREEN_OFF = new Set(['0', 'false', 'no']);
   function optionsFromAddress(search) {
     const args = [];
+    let fullscreen = false;
     for (const [name, value] of new URLSearchParams(search)) {
       if (name === 'width' || name === 'height') {
         args.push('--' + name, value);
       } else if (name === 'fullscreen') {
-        args.push('--fullscreen');
+        fullscreen = !FULLSCREEN_OFF.has(value.trim().toLowerCase());
       }
+    }
+    if (fullscreen) {
+      args.push('--fullscreen');
     }
     return args;
   }
@@ -148,11 +172,26 @@
     return bytes.buffer;
   }
 
-  // The game's script, run once its code and data are in hand.
-  function runGame(code, data) {
-    window.Module = {
+  // The game's script, once its code and data are in hand. It only defines
+  // the factory of the game's instances; nothing of the game runs yet.
+  function loadGameScript() {
+    return new Promise((loaded, failed) => {
+      const script = document.createElement('script');
+      script.src = GAME_SCRIPT;
+      script.onload = () => loaded();
+      script.onerror = () => failed(new Error(`${GAME_SCRIPT} could not be downloaded`));
+      document.body.appendChild(script);
+    });
+  }
+
+  // A fresh instance of the game, made ready to run from the code (compiled)
+  // and the data in hand: its files unpacked, its main not yet called.
+  // Resolves to the instance; whatever goes wrong is said by fail().
+  function prepareGame({code, data}) {
+    const instance = {
       canvas,
-      arguments: optionsFromAddress(location.search),
+      // The game's main runs at the player's first key, click or tap.
+      noInitialRun: true,
       print: (line) => console.log(line),
       printErr: (line) => {
         lastError = line;
@@ -160,7 +199,7 @@
       },
       instantiateWasm: (imports, done) => {
         WebAssembly.instantiate(code, imports)
-          .then((result) => done(result.instance, result.module))
+          .then((made) => done(made, code))
           .catch(() => fail(`${GAME_CODE} is damaged`));
         return {};
       },
@@ -174,28 +213,141 @@
         }
         return data;
       },
-      onRuntimeInitialized: () => {
-        if (state !== 'loading') {
-          return;
-        }
-        enter('running');
-        status.hidden = true;
-        canvas.hidden = false;
-      },
       onAbort: (what) => fail(String(what)),
-      // Called by the game once it has ended, or given up at start-up.
-      gameEnded: (played) => {
-        if (played) {
-          finish('The game has ended.', 'Play again');
+      // Called by the game once it has ended, given up at start-up, or lost
+      // its graphics for good.
+      gameEnded: (played, graphicsLost) => {
+        if (graphicsLost) {
+          startAfresh(GRAPHICS_GONE);
+        } else if (played) {
+          finish('The game has ended.', 'Play again', playAgain);
         } else {
           finish('The game could not start' + (lastError ? ': ' + lastError : '.'), 'Try again');
         }
       },
+      // Called by the game when its graphics are lost, and when they are back.
+      graphicsShown: (shown) => showGraphicsNotice(!shown),
     };
-    const script = document.createElement('script');
-    script.src = GAME_SCRIPT;
-    script.onerror = () => fail(`${GAME_SCRIPT} could not be downloaded`);
-    document.body.appendChild(script);
+    return new Promise((ready) => {
+      instance.onRuntimeInitialized = () => ready(instance);
+      try {
+        // The promise it returns fails only where fail() has spoken.
+        window[GAME_FACTORY](instance).catch(() => {});
+      } catch {
+        // The same: the loader stopped on data of another build.
+      }
+    });
+  }
+
+  // --- The start screen -------------------------------------------------------
+
+  // Keys that start the game: any key a player presses to play, but not the
+  // browser's own (its shortcuts, function keys, Tab to move the focus) nor
+  // Escape, to which browsers grant no sound or fullscreen.
+  function isStartKey(event) {
+    return !event.repeat && !event.ctrlKey && !event.altKey && !event.metaKey &&
+      !/^(Escape|Tab|Shift|Control|Alt|AltGraph|Meta|OS|Fn|CapsLock|NumLock|ScrollLock|F\d+)$/.test(event.key);
+  }
+
+  // Shows the start screen over the game's place, and calls `play` at the
+  // player's first key, click or tap. Until then the page does nothing at
+  // all. That input only starts the game and never reaches it: a player who
+  // presses "any key" means no move by it (a held Q would quit at once), and
+  // the game begins with its intro, in which nothing is lost.
+  function showStartScreen(play, note = '') {
+    enter('ready');
+    status.hidden = true;
+    startNote.textContent = note;
+    startNote.hidden = !note;
+    startScreen.hidden = false;
+    startButton.focus();
+    const begin = (event) => {
+      event.preventDefault();
+      window.removeEventListener('keydown', onKey, true);
+      startScreen.removeEventListener('click', begin);
+      startScreen.hidden = true;
+      play();
+    };
+    const onKey = (event) => {
+      if (isStartKey(event)) {
+        event.stopPropagation();
+        begin(event);
+      }
+    };
+    // A click comes after every other event of a press or tap, so none of
+    // them reaches the game; assistive technology activates with a click too.
+    startScreen.addEventListener('click', begin);
+    window.addEventListener('keydown', onKey, true);
+  }
+
+  // The sound's context, made in the player's key, click or tap: browsers
+  // let a page's sound play only from such a gesture, so the game's sound
+  // plays from its first step. A resume the game's end cuts short means
+  // nothing.
+  function soundForGame() {
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) {
+      return undefined;
+    }
+    const context = new Context();
+    context.resume().catch(() => {});
+    return context;
+  }
+
+  // Runs a prepared instance's game, with the sound made in the player's
+  // gesture handed to the game's audio.
+  function play(instance, sound) {
+    enter('running');
+    status.hidden = true;
+    canvas.hidden = false;
+    lastError = '';
+    instance.SDL2 = {audioContext: sound};
+    instance.callMain(optionsFromAddress(location.search));
+  }
+
+  // --- New games from the files in hand ---------------------------------------
+
+  // Each new game draws on a canvas of its own: the last one's WebGL context
+  // may be lost for good, and a fresh one starts from the browser's defaults.
+  function newCanvas() {
+    const fresh = document.createElement('canvas');
+    fresh.id = canvas.id;
+    fresh.hidden = true;
+    canvas.replaceWith(fresh);
+    canvas = fresh;
+  }
+
+  // "Play again": a fresh instance of the code and data in hand, so that
+  // nothing is downloaded again (the network may be gone), started at once by
+  // the player's click.
+  function playAgain() {
+    const sound = soundForGame();
+    enter('loading');
+    showStatus('Starting a new game…', null);
+    newCanvas();
+    prepareGame(gameFiles).then((instance) => play(instance, sound));
+  }
+
+  // The start screen again, for a new game, with a word on the last one.
+  function startAfresh(note) {
+    enter('loading');
+    leaveFullscreen();
+    showGraphicsNotice(false);
+    newCanvas();
+    prepareGame(gameFiles).then((instance) => showStartScreen(() => play(instance, soundForGame()), note));
+  }
+
+  // --- A lost graphics context ------------------------------------------------
+
+  const GRAPHICS_GONE = 'The graphics were lost and did not come back, so that game is over.';
+
+  // While the browser has taken the game's graphics away, the game waits and
+  // the page says why. Outside fullscreen, where the word can be seen.
+  function showGraphicsNotice(shown) {
+    notice.hidden = !shown;
+    if (shown) {
+      leaveFullscreen();
+    }
   }
 
   function start() {
@@ -220,7 +372,15 @@
     });
 
     Promise.all([download(GAME_CODE), download(GAME_DATA)])
-      .then(([code, data]) => runGame(code, data))
+      .then(([code, data]) => WebAssembly.compile(code)
+        .catch(() => {
+          throw new Error(`${GAME_CODE} is damaged`);
+        })
+        .then((compiled) => {
+        gameFiles = {code: compiled, data};
+        return loadGameScript().then(() => prepareGame(gameFiles));
+      }))
+      .then((instance) => showStartScreen(() => play(instance, soundForGame())))
       .catch((error) => fail(error.message));
   }
 

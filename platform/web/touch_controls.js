@@ -7,7 +7,8 @@
 // anywhere, a touch the system cancels, and a hidden page let go.
 //
 // Taps on the game itself need nothing here: SDL turns the first finger on
-// the canvas into its mouse, scaled through the canvas's shown size.
+// the canvas into its mouse, scaled through the canvas's shown size. The
+// first tap, on the start screen, starts the game and its sound (page.js).
 'use strict';
 
 (function () {
@@ -22,7 +23,6 @@
   };
 
   const root = document.documentElement;
-  const canvas = document.getElementById('canvas');
   const buttons = new Map();
   for (const button of document.querySelectorAll('button.touch')) {
     buttons.set(button.getAttribute('aria-label'), button);
@@ -170,30 +170,4 @@
       useTouch();
     }
   }, true);
-
-  // The sound starts with the first touch. A browser lets it start only once
-  // the finger is lifted (a touch counts as the player's own act then), so
-  // each lift tries again until it plays.
-  window.addEventListener('touchend', () => {
-    const sound = window.Module && window.Module.SDL2 && window.Module.SDL2.audioContext;
-    if (sound && sound.state === 'suspended') {
-      sound.resume().catch(() => {});
-    }
-  }, true);
-
-  // The game's fullscreen with the controls shown takes the whole page, so
-  // that the controls stay on the screen. A browser that refuses it (a page
-  // inside another site's frame) says so, and the game goes on.
-  const requestFullscreen = canvas.requestFullscreen;
-  if (requestFullscreen) {
-    canvas.requestFullscreen = function (options) {
-      const target = root.dataset.touch !== undefined ? root : canvas;
-      return requestFullscreen.call(target, options).catch(() => {
-        const notice = document.getElementById('notice');
-        notice.textContent = 'This browser did not allow fullscreen here; the game goes on in the page.';
-        notice.hidden = false;
-        setTimeout(() => { notice.hidden = true; }, 6000);
-      });
-    };
-  }
 })();

@@ -4,9 +4,9 @@
 #include <SDL.h>  // renames main, for SDL's WinMain to call
 
 #include "console.h"
-#include "play.h"
+#include "run_game.h"
 
 int main(int argc, char* argv[]) {
     const ParentConsole console;
-    return play(argc, argv);
+    return run_game(argc, argv);
 }

@@ -14,9 +14,6 @@ inline constexpr SDL_Keycode FIRE_KEYS[] = {SDLK_SPACE, SDLK_RETURN, SDLK_LCTRL,
 
 bool is_fire_key(SDL_Keycode key);
 
-// Whether any fire key is down on the keyboard now.
-bool keyboard_holds_fire();
-
 struct PadButtonBinding {
     SDL_GameControllerButton button;
     SDL_Keycode key;   // the key the button acts as

@@ -3,6 +3,7 @@
 // then take the keyboard's own steps.
 #include "game.h"
 #include "input/controls.h"
+#include "input/held.h"
 
 void Game::handle_gamepad_event(const SDL_Event& event) {
     switch (event.type) {
@@ -23,7 +24,7 @@ void Game::handle_gamepad_event(const SDL_Event& event) {
             // The pad's own state already shows the button up, so a second
             // pad still holding fire counts as well as the keyboard.
             if (is_fire_key(key_for_pad_button(event.cbutton.button))) {
-                handle_fire_release(keyboard_holds_fire() || gamepads.holds_fire());
+                handle_fire_release(is_held(HeldControl::fire, HeldOn::keyboard_or_pads, gamepads));
             }
             break;
         case SDL_CONTROLLERAXISMOTION: {

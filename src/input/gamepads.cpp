@@ -88,7 +88,3 @@ bool Gamepads::holds(SDL_Keycode key) const {
     }
     return false;
 }
-
-bool Gamepads::holds_fire() const {
-    return std::any_of(std::begin(FIRE_KEYS), std::end(FIRE_KEYS), [this](SDL_Keycode key) { return holds(key); });
-}

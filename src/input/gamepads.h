@@ -37,7 +37,6 @@ public:
     // Whether any controller now holds a button, or its left stick past the
     // dead zone, that stands for `key`.
     bool holds(SDL_Keycode key) const;
-    bool holds_fire() const;
 
 private:
     struct Pad {

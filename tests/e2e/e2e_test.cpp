@@ -40,13 +40,28 @@ using namespace e2e;
 constexpr Seconds LOST_GAME_BOUND{480};
 
 // Places in the 800 x 600 window (more in game_fixture.h).
-// Game-over entries (GX 175, GY 160), sampled away from outlines and labels.
-constexpr int RESTART_X = 256, RESTART_Y = 348;
-constexpr int QUIT_X = 416, QUIT_Y = 348;
-constexpr int SETTINGS_X = 326, SETTINGS_Y = 408;
-// Settings panel (PX 200, PY 140).
-constexpr int PANEL_SAMPLE_X = 210, PANEL_SAMPLE_Y = 150;
-constexpr int EFFECTS_TRACK_Y = 247;      // middle row of {230, 235, 300, 24}
+// The game-over box (GX 175, GY 160): a point of its body, and a point of
+// each entry away from its outlines and label.
+constexpr int GX = (WINDOW_WIDTH - screen_facts::game_over::BOX_SIZE[0]) / 2;
+constexpr int GY = (WINDOW_HEIGHT - screen_facts::game_over::BOX_SIZE[1]) / 2;
+constexpr int BOX_SAMPLE_X = GX + screen_facts::game_over::BOX_SAMPLE[0];  // 180
+constexpr int BOX_SAMPLE_Y = GY + screen_facts::game_over::BOX_SAMPLE[1];  // 170
+constexpr int entry_sample_x(int entry) {
+    return GX + screen_facts::game_over::ENTRIES[entry][0] + screen_facts::game_over::ENTRY_SAMPLE[0];
+}
+constexpr int entry_sample_y(int entry) {
+    return GY + screen_facts::game_over::ENTRIES[entry][1] + screen_facts::game_over::ENTRY_SAMPLE[1];
+}
+constexpr int RESTART_X = entry_sample_x(0), RESTART_Y = entry_sample_y(0);     // 256, 348
+constexpr int QUIT_X = entry_sample_x(1), QUIT_Y = entry_sample_y(1);           // 416, 348
+constexpr int SETTINGS_X = entry_sample_x(2), SETTINGS_Y = entry_sample_y(2);  // 326, 408
+// Settings panel (PX 200, PY 140): a point of its body, two points of the
+// window off it, and the middle row of the effects track.
+constexpr int PANEL_SAMPLE_X = PX + screen_facts::settings_panel::SAMPLE[0];  // 210
+constexpr int PANEL_SAMPLE_Y = PY + screen_facts::settings_panel::SAMPLE[1];  // 150
+constexpr const int (&OFF_PANEL)[2][2] = screen_facts::settings_panel::OUTSIDE;
+constexpr const int (&EFFECTS_TRACK)[4] = screen_facts::settings_panel::EFFECTS_TRACK;
+constexpr int EFFECTS_TRACK_Y = PY + EFFECTS_TRACK[1] + EFFECTS_TRACK[3] / 2;  // 247
 
 // Where a pixel of the game's 800 x 600 frame shows in the window: in a
 // window of the game's size where it is drawn; fullscreen on the 1280 x 1024
@@ -67,12 +82,13 @@ bool shows_game_over(const Image& image, int selected, const Fit& fit = Fit{}) {
                              selected == 1 ? BUTTON_HIGHLIGHT : BUTTON_COLOR,
                              selected == 2 ? BUTTON_HIGHLIGHT : BUTTON_COLOR};
     return restart == expected[0] && quit == expected[1] && settings == expected[2] &&
-           image.at(fit.x(180), fit.y(170)) == PANEL_BG;
+           image.at(fit.x(BOX_SAMPLE_X), fit.y(BOX_SAMPLE_Y)) == PANEL_BG;
 }
 
 bool shows_settings_panel(const Image& image) {
-    return image.at(PANEL_SAMPLE_X, PANEL_SAMPLE_Y) == PANEL_BG && image.at(100, 100) == BLACK_RGB &&
-           image.at(700, 500) == BLACK_RGB;
+    return image.at(PANEL_SAMPLE_X, PANEL_SAMPLE_Y) == PANEL_BG &&
+           image.at(OFF_PANEL[0][0], OFF_PANEL[0][1]) == BLACK_RGB &&
+           image.at(OFF_PANEL[1][0], OFF_PANEL[1][1]) == BLACK_RGB;
 }
 
 // ------------------------------------------------------------------ window

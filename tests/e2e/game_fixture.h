@@ -37,13 +37,21 @@ inline const std::string REPOSITORY = ZARKOVANE_REPOSITORY;
 inline const std::string FONT_PATH = REPOSITORY + "/assets/fonts/arial.ttf";
 inline const std::string BACKGROUND_PATH = REPOSITORY + "/assets/images/stars_background.png";
 
-// Places in the 800 x 600 window.
-constexpr int SHIP_ROW = 575;  // near the bottom of the ship (y 550..579)
-constexpr int SHIP_START_CENTER = 400;
+// Places in the 800 x 600 window, from the facts the browser tests share
+// (tests/screen_facts.json).
+constexpr int WINDOW_WIDTH = screen_facts::window::SIZE[0];
+constexpr int WINDOW_HEIGHT = screen_facts::window::SIZE[1];
+constexpr int SHIP_ROW = WINDOW_HEIGHT - screen_facts::ship::ROW_FROM_BOTTOM;  // 575, near the ship's bottom
+constexpr int SHIP_START_CENTER = screen_facts::ship::START_CENTER;
 // In the settings panel (PX 200, PY 140).
-constexpr int MUSIC_TRACK_Y = 327;                       // middle row of {230, 315, 300, 24}
-constexpr int MUSIC_KNOB_X = 380;                        // knob centre at the default 50 %
-constexpr int PANEL_EMPTY_X = 300, PANEL_EMPTY_Y = 290;  // inside the panel, on no control
+constexpr int PX = (WINDOW_WIDTH - screen_facts::settings_panel::SIZE[0]) / 2;
+constexpr int PY = (WINDOW_HEIGHT - screen_facts::settings_panel::SIZE[1]) / 2;
+constexpr const int (&MUSIC_TRACK)[4] = screen_facts::settings_panel::MUSIC_TRACK;
+constexpr int MUSIC_TRACK_Y = PY + MUSIC_TRACK[1] + MUSIC_TRACK[3] / 2;  // its middle row, 327
+constexpr int MUSIC_KNOB_X = PX + MUSIC_TRACK[0] + MUSIC_TRACK[2] / 2;   // knob centre at the default 50 %, 380
+// Inside the panel, on no control (300, 290).
+constexpr int PANEL_EMPTY_X = PX + screen_facts::settings_panel::EMPTY[0];
+constexpr int PANEL_EMPTY_Y = PY + screen_facts::settings_panel::EMPTY[1];
 
 class ZarkovaneE2E : public ::testing::Test {
 protected:

@@ -1,17 +1,21 @@
 #include "screen.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 
 namespace e2e {
 
-bool is_enemy_color(const Rgb& color) {
-    static constexpr Rgb PALETTE[] = {{255, 0, 0}, {255, 165, 0}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
-    return std::find(std::begin(PALETTE), std::end(PALETTE), color) != std::end(PALETTE);
+namespace {
+template <std::size_t N>
+bool is_one_of(const int (&colors)[N][3], const Rgb& color) {
+    return std::any_of(std::begin(colors), std::end(colors), [&color](const int(&c)[3]) { return rgb(c) == color; });
 }
+}  // namespace
 
-bool is_ship_color(const Rgb& color) {
-    return color == Rgb{0, 255, 0} || color == Rgb{0, 255 >> 2, 0} || color == Rgb{0, 255 >> 4, 0};
-}
+bool is_enemy_color(const Rgb& color) { return is_one_of(screen_facts::colors::ENEMY_BODIES, color); }
+
+bool is_ship_color(const Rgb& color) { return is_one_of(screen_facts::colors::SHIP_SHADES, color); }
 
 std::optional<int> ship_center(const Image& image, int row, int min_run) {
     int best_start = -1;

@@ -8,23 +8,30 @@
 #include <string>
 #include <vector>
 
+#include "screen_facts.h"
 #include "x_session.h"
 
 namespace e2e {
 
-// Colours the game draws with.
-inline constexpr Rgb BLACK_RGB{0, 0, 0};
-inline constexpr Rgb WHITE_RGB{255, 255, 255};
-inline constexpr Rgb GREEN_RGB{0, 255, 0};
-inline constexpr Rgb RED_RGB{255, 0, 0};
-inline constexpr Rgb PANEL_BG{20, 20, 30};
-inline constexpr Rgb TEXT_COLOR{220, 230, 255};
-inline constexpr Rgb BORDER_COLOR{100, 150, 255};
-inline constexpr Rgb BUTTON_COLOR{40, 60, 100};
-inline constexpr Rgb BUTTON_HIGHLIGHT{60, 90, 160};
-inline constexpr Rgb SLIDER_BG{30, 30, 50};
-inline constexpr Rgb SLIDER_FILL{0, 200, 150};
-inline constexpr Rgb SLIDER_KNOB{0, 255, 200};
+constexpr Rgb rgb(const int (&color)[3]) {
+    return {static_cast<std::uint8_t>(color[0]), static_cast<std::uint8_t>(color[1]),
+            static_cast<std::uint8_t>(color[2])};
+}
+
+// Colours the game draws with, as the browser tests know them too
+// (tests/screen_facts.json).
+inline constexpr Rgb BLACK_RGB = rgb(screen_facts::colors::BLACK);
+inline constexpr Rgb WHITE_RGB = rgb(screen_facts::colors::WHITE);
+inline constexpr Rgb GREEN_RGB = rgb(screen_facts::colors::GREEN);
+inline constexpr Rgb RED_RGB = rgb(screen_facts::colors::RED);
+inline constexpr Rgb PANEL_BG = rgb(screen_facts::colors::PANEL_BACKGROUND);
+inline constexpr Rgb TEXT_COLOR = rgb(screen_facts::colors::TEXT);
+inline constexpr Rgb BORDER_COLOR = rgb(screen_facts::colors::BORDER);
+inline constexpr Rgb BUTTON_COLOR = rgb(screen_facts::colors::BUTTON);
+inline constexpr Rgb BUTTON_HIGHLIGHT = rgb(screen_facts::colors::BUTTON_HIGHLIGHT);
+inline constexpr Rgb SLIDER_BG = rgb(screen_facts::colors::SLIDER_BACKGROUND);
+inline constexpr Rgb SLIDER_FILL = rgb(screen_facts::colors::SLIDER_FILL);
+inline constexpr Rgb SLIDER_KNOB = rgb(screen_facts::colors::SLIDER_KNOB);
 
 // The enemies' five body colours.
 bool is_enemy_color(const Rgb& color);

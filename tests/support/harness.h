@@ -129,7 +129,7 @@ protected:
 
     // The default settings, pushed to the mixer and the window.
     void fresh_settings();
-    void open_panel(int focus = 2);
+    void open_panel(int focus = FOCUS_APPLY);
     // A lost game with something on the score line, so a restart shows.
     void lose();
     bool restarted() const { return game->lives == 3 && game->score == 0 && game->intro_timer == 0; }

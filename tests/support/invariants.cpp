@@ -44,12 +44,12 @@ std::string broken_invariant(const Game& game) {
     const Settings& s = game.settings;
     check_slider(check, "sfx_percent within 0..100", s.sfx_percent, s.sfx_volume);
     check_slider(check, "music_percent within 0..100", s.music_percent, s.music_volume);
-    check.require(s.selected_option >= 0 && s.selected_option <= 4, "selected_option within 0..4",
-                  s.selected_option);
-    check.require(s.game_over_selection >= 0 && s.game_over_selection <= 2, "game_over_selection within 0..2",
-                  s.game_over_selection);
-    check.require(s.dragging_slider >= 0 && s.dragging_slider <= 2, "dragging_slider within 0..2",
-                  s.dragging_slider);
+    check.require(s.selected_option >= FOCUS_SFX_SLIDER && s.selected_option <= FOCUS_FULLSCREEN,
+                  "selected_option within 0..4", s.selected_option);
+    check.require(s.game_over_selection >= GAME_OVER_RESTART && s.game_over_selection <= GAME_OVER_SETTINGS,
+                  "game_over_selection within 0..2", s.game_over_selection);
+    check.require(s.dragging_slider >= NO_SLIDER && s.dragging_slider <= MUSIC_SLIDER,
+                  "dragging_slider within 0..2", s.dragging_slider);
 
     const size_t enemies = game.enemies.size() + game.incoming_enemies.size();
     check.require(enemies <= MAX_ENEMIES, "enemies bounded", enemies);

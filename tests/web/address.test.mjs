@@ -1,13 +1,13 @@
 // The command line's options in the page's address: the canvas takes the
 // size asked for, absurd values are read and limited as the command line's
 // are, and fullscreen, asked for in the address or switched in the settings
-// panel, is the browser's own.
+// panel, is the browser's own, and takes the page's play area.
 import assert from 'node:assert/strict';
 import {describe, it} from 'node:test';
 
 import {
-  browserSession, pageMessage, inPage, SHIP_ROW, SHIP_START_CENTER, showsSettingsPanel, waitForGame, waitForScreen,
-  waitUntil,
+  browserSession, pageMessage, inPage, shipRow, SHIP_ROW, SHIP_START_CENTER, showsSettingsPanel, startGame,
+  waitForGame, waitForScreen, waitFrames, waitUntil,
 } from './support.mjs';
 
 const canvasSize = (page) => inPage(page, () => {
@@ -27,7 +27,7 @@ describe('options in the address', () => {
     await waitForGame(page, log);
     assert.equal(await canvasSize(page), '1024x768');
     // The ship starts at the bottom middle of the larger game.
-    await waitForScreen(page, 'the ship at 512', (shown) => shown.shipCenter(768 - 25) === 512);
+    await waitForScreen(page, 'the ship at 512', (shown) => shown.shipCenter(shipRow(768)) === 512);
     await page.close();
   });
 
@@ -49,6 +49,7 @@ describe('options in the address', () => {
         assert.equal(await canvasSize(page), absurd.size);
         assert.deepEqual(log.errors, []);
       } else {
+        await startGame(page);
         const message = await waitUntil('the message', () => pageMessage(page));
         assert.ok(message.startsWith(absurd.message), message);
         assert.ok(message.length > absurd.message.length, 'with the reason');
@@ -59,11 +60,12 @@ describe('options in the address', () => {
 
   it('make fullscreen the browser\'s, from the address and from the panel', async () => {
     const {page, log} = await session.open({query: '?fullscreen'});
-    await waitForGame(page, log);
-    // A browser grants fullscreen only on the player's own key or click.
+    // A browser grants fullscreen only on the player's own key or click:
+    // the one that starts the game.
+    await waitUntil('the start screen', () => inPage(page, () => !document.getElementById('start').hidden));
     assert.equal(await fullscreenElement(page), null);
-    await page.keyboard.press('ArrowLeft');
-    await waitUntil('fullscreen after the first key', async () => (await fullscreenElement(page)) === 'canvas');
+    await waitForGame(page, log);
+    await waitUntil('fullscreen with the game', async () => (await fullscreenElement(page)) === 'playfield');
     // The frame fills the screen and keeps its shape: the ship shows at the
     // bottom middle of the larger picture.
     const shown = await waitForScreen(page, 'the game scaled to the screen',
@@ -75,7 +77,7 @@ describe('options in the address', () => {
     // quick tap, pressed and released before the next frame (as a fast
     // finger or a slow machine gives): it still switches at once, without
     // waiting for another key.
-    for (const fullscreen of [null, 'canvas']) {
+    for (const fullscreen of [null, 'playfield']) {
       await page.keyboard.press('Escape');
       await waitForScreen(page, 'the settings panel', (s) => showsSettingsPanel(s.fitted()));
       for (const key of ['ArrowDown', 'ArrowDown', 'Enter', 'ArrowUp', 'ArrowUp']) {
@@ -88,4 +90,27 @@ describe('options in the address', () => {
     assert.deepEqual(log.errors, []);
     await page.close();
   });
+
+  // The bare name means on (above); so does any value but 0, false and no.
+  const FULLSCREEN = [
+    {query: '?fullscreen=no', on: false},
+    {query: '?fullscreen=0', on: false},
+    {query: '?fullscreen=FALSE', on: false},
+    {query: '?fullscreen=no&fullscreen', on: true},
+    {query: '?fullscreen=yes', on: true},
+  ];
+  for (const {query, on} of FULLSCREEN) {
+    it(`read ${query} as fullscreen ${on ? 'on' : 'off'}`, async () => {
+      const {page, log} = await session.open({query});
+      await waitForGame(page, log);
+      if (on) {
+        await waitUntil('fullscreen with the game', async () => (await fullscreenElement(page)) === 'playfield');
+      } else {
+        // The request, where there is one, is made after the first frame.
+        await waitFrames(page, 30);
+        assert.equal(await fullscreenElement(page), null);
+      }
+      await page.close();
+    });
+  }
 });

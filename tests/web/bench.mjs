@@ -1,7 +1,8 @@
 // The web build's figures: the size of each file the page loads (and
 // gzipped, as a web host would serve it), the time from the page's start to
-// the game's first frame, loaded from 127.0.0.1, and the game's steps a
-// second in headless Chromium.
+// its start screen, loaded from 127.0.0.1, the time from the player's first
+// key to the game's first frame, and the game's steps a second in headless
+// Chromium.
 //
 //   ZARKOVANE_WEB_SITE=build-web/site node tests/web/bench.mjs [loads]
 //
@@ -25,18 +26,24 @@ for (const file of ['zarkovane.wasm', 'zarkovane.js', 'zarkovane.data', 'index.h
 const browser = await launchBrowser();
 const site = await startServer();
 try {
-  // The first frame is the game's first animation frame: its time stamp
-  // counts from the start of the page's navigation.
+  // The start screen shows once the files are in, counted from the start of
+  // the page's navigation; the first frame is the game's first animation
+  // frame, counted from the key that starts it.
+  const ready = [];
   const firstFrames = [];
   for (let i = 0; i < loads; ++i) {
     const {page, log} = await openGame(browser, site.origin);
     await waitForGame(page, log);
-    firstFrames.push(await waitUntil('the first frame', () => inPage(page, () => window.__probe.firstFrame)));
+    const {states, startInput, firstFrame} = await waitUntil('the first frame', () => inPage(page, () =>
+      window.__probe.firstFrame === null ? null : window.__probe));
+    ready.push(states.ready);
+    firstFrames.push(firstFrame - startInput);
     await page.close();
   }
-  console.log(`first frame      ${median(firstFrames).toFixed(0)} ms after the page's start ` +
-              `(median of ${loads} loads, ${Math.min(...firstFrames).toFixed(0)} to ` +
-              `${Math.max(...firstFrames).toFixed(0)} ms)`);
+  const spread = (values) => `(median of ${loads} loads, ${Math.min(...values).toFixed(0)} to ` +
+                             `${Math.max(...values).toFixed(0)} ms)`;
+  console.log(`start screen     ${median(ready).toFixed(0)} ms after the page's start ${spread(ready)}`);
+  console.log(`first frame      ${median(firstFrames).toFixed(0)} ms after the first key ${spread(firstFrames)}`);
 
   const {page, log} = await openGame(browser, site.origin);
   await waitForGame(page, log);

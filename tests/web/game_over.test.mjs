@@ -6,13 +6,14 @@ import assert from 'node:assert/strict';
 import {before, describe, it} from 'node:test';
 
 import {
-  browserSession, gamePoint, hold, pageMessage, showsGameOver, waitForGame, waitForScreen, waitUntil,
+  browserSession, gameOverEntries, gamePoint, hold, pageMessage, shipRow, showsGameOver, waitForGame,
+  waitForScreen, waitUntil,
 } from './support.mjs';
 
 const HEIGHT = 300;
-const SHIP_ROW = HEIGHT - 25;         // near the bottom of the ship
-const GAME_OVER_TOP = (HEIGHT - 280) / 2;
-const QUIT_ENTRY = {x: 480, y: GAME_OVER_TOP + 172};  // the middle of {410, GY + 150, 140, 45}
+const SHIP_ROW = shipRow(HEIGHT);
+const QUIT = gameOverEntries(HEIGHT)[1];
+const QUIT_ENTRY = {x: QUIT.x + Math.trunc(QUIT.w / 2), y: QUIT.y + Math.trunc(QUIT.h / 2)};  // its middle
 
 describe('a lost game in the browser', () => {
   const session = browserSession();

@@ -7,8 +7,8 @@ import {join} from 'node:path';
 import {after, before, describe, it} from 'node:test';
 
 import {
-  inPage, launchBrowser, openGame, pageMessage, screen, SHIP_ROW, SHIP_START_CENTER, SITE, startServer, waitForGame,
-  waitUntil,
+  inPage, launchBrowser, openGame, pageMessage, screen, SHIP_ROW, SHIP_START_CENTER, SITE, startGame, startServer,
+  waitForGame, waitUntil,
 } from './support.mjs';
 
 // A file that fails to load, and the reason the page must give.
@@ -121,6 +121,7 @@ describe('loading the game', () => {
     });
     try {
       const {page, log} = await openGame(browser, site.origin);
+      await startGame(page);
       await waitUntil('the start-up warnings', () => log.lines.length >= 6);
       // Word for word what the desktop game says of the same files.
       assert.deepEqual(log.lines.slice(0, 6), [

@@ -39,29 +39,30 @@ function rebuild(root, change) {
     join(WEB, 'service_worker.js')]);
 }
 
-// How the newest service worker of the page's folder ends: 'activated',
-// 'redundant' (its install failed), or 'none' while there is none yet.
-const WORKER_OUTCOME = async () => {
-  const registration = await navigator.serviceWorker.getRegistration();
-  const worker = registration && (registration.installing || registration.waiting || registration.active);
-  if (!worker) {
-    return 'none';
-  }
-  if (worker.state === 'activated' || worker.state === 'redundant') {
-    return worker.state;
-  }
-  return new Promise((done) => worker.addEventListener('statechange', () => {
-    if (worker.state === 'activated' || worker.state === 'redundant') {
-      done(worker.state);
-    }
-  }));
-};
+// Runs in the page before its scripts: every state that the service worker
+// it registers passes through. (A worker whose install fails takes its new
+// registration with it, so it is watched from its start.)
+function watchRegisteredWorker() {
+  window.__workerStates = [];
+  const register = ServiceWorkerContainer.prototype.register;
+  ServiceWorkerContainer.prototype.register = function (...args) {
+    return register.apply(this, args).then((registration) => {
+      const worker = registration.installing;
+      worker?.addEventListener('statechange', () => window.__workerStates.push(worker.state));
+      return registration;
+    });
+  };
+}
 
+// How the service worker the page registered ends: 'activated' (or already
+// active from an earlier visit), or 'redundant' where its install failed.
 async function workerOutcome(page) {
-  return waitUntil('the service worker installed or refused', async () => {
-    const outcome = await inPage(page, WORKER_OUTCOME);
-    return outcome === 'none' ? null : outcome;
-  });
+  return waitUntil('the service worker installed or refused', () => inPage(page, async () => {
+    const ended = window.__workerStates.find((state) => state === 'activated' || state === 'redundant');
+    const registration = await navigator.serviceWorker.getRegistration();
+    const kept = registration && !registration.installing && registration.active?.state === 'activated';
+    return ended ?? (kept ? 'activated' : null);
+  }));
 }
 
 const gameCaches = (page) => inPage(page, async () => (await caches.keys()).filter((n) => n.startsWith('zarkovane-')));
@@ -115,7 +116,10 @@ describe('the page as an installed game', () => {
     }
   });
   const open = async (options = {}) => {
-    const opened = await openGame(browser, `${origin}/game`, {offline: true, ...options});
+    const opened = await openGame(browser, `${origin}/game`, {offline: true, ...options, before: async (page) => {
+      await page.evaluateOnNewDocument(watchRegisteredWorker);
+      await options.before?.(page);
+    }});
     pages.push(opened.page);
     return opened;
   };
@@ -258,7 +262,8 @@ describe('the page as an installed game', () => {
     const fresh = await launchBrowser();
     damaged = 'page.js';
     try {
-      const {page, log} = await openGame(fresh, `${origin}/game`, {offline: true});
+      const {page, log} = await openGame(fresh, `${origin}/game`, {offline: true,
+        before: (p) => p.evaluateOnNewDocument(watchRegisteredWorker)});
       await waitForGame(page, log);
       assert.equal(await workerOutcome(page), 'redundant');
       assert.deepEqual(await gameCaches(page), []);
@@ -318,8 +323,8 @@ describe('a browser that refuses the service worker or its storage', () => {
       await waitUntil('the refusal noted in the console',
         () => notes.some((line) => line.startsWith('Zarkovane: no copy kept for offline play')));
       assert.deepEqual(log.errors, []);
-      assert.deepEqual(await inPage(page, () => [document.getElementById('status').hidden,
-        document.getElementById('notice').hidden]), [true, true]);
+      assert.deepEqual(await inPage(page, () => ['status', 'notice', 'fullscreen-note'].map((id) =>
+        document.getElementById(id).hidden)), [true, true, true]);
       await page.close();
     });
   }
@@ -332,12 +337,14 @@ describe('a browser that refuses the service worker or its storage', () => {
     page.on('console', (message) => (message.type() === 'error' ? errors : notes).push(message.text()));
     await page.goto(`http://localhost:${server.address().port}/framing.html`);
     const frame = await waitUntil('the framed game', () => page.frames().find((f) => f.url().startsWith(origin)));
+    await waitUntil('the framed start screen', () => frame.evaluate(() => document.body.dataset.state === 'ready'));
+    await (await frame.$('#play')).click();
     await waitUntil('the framed game running', () => frame.evaluate(() =>
       document.body.dataset.state === 'running' && !document.getElementById('canvas').hidden));
     await waitUntil('the screen lock refused, in the console only',
       () => notes.some((line) => line.startsWith('Zarkovane: the screen may dim during play')));
-    assert.deepEqual(await frame.evaluate(() => [document.getElementById('status').hidden,
-      document.getElementById('notice').hidden]), [true, true]);
+    assert.deepEqual(await frame.evaluate(() => ['status', 'notice', 'fullscreen-note'].map((id) =>
+      document.getElementById(id).hidden)), [true, true, true]);
     assert.deepEqual(errors, []);
     await page.close();
   });

@@ -4,7 +4,7 @@
 // taken since the intro ended. The edge is read from the canvas right after
 // the game has drawn a frame, with that frame's time stamp. Shared by the
 // pace test and the web benchmark.
-import {hold, inPage, SHIP_ROW, sleep, waitForScreen} from './support.mjs';
+import {ENEMY_COLORS, hold, inPage, SHIP_ROW, sleep, waitForScreen} from './support.mjs';
 
 // The steps since the intro ended that put the lowest enemies' bottom edge
 // on `bottom`, or null where that edge tells nothing. Row r (1 to 5) starts
@@ -24,10 +24,10 @@ export function stepsForBottom(bottom) {
 
 // In the page, at the next frame the game draws: that frame's time stamp
 // (ms) and the lowest of the canvas's top 260 rows with 20 or more pixels of
-// the enemies' five colours (-1 for none), and the longest wait between two
+// the enemies' colours (-1 for none), and the longest wait between two
 // frames since the last reading. Null for a frame in which the game drew
 // nothing.
-function readNextFrame() {
+function readNextFrame(enemyColors) {
   return new Promise((done) => requestAnimationFrame((stamp) => {
     const longestGap = window.__probe.longestGap;
     window.__probe.longestGap = 0;
@@ -42,8 +42,8 @@ function readNextFrame() {
       done(null);  // the drawing buffer was cleared: no step in this frame
       return;
     }
-    const isEnemy = (r, g, b) => (r === 255 && b === 0 && (g === 0 || g === 165 || g === 255)) ||
-      (b === 255 && ((r === 0 && g === 255) || (r === 255 && g === 0)));
+    const enemies = new Set(enemyColors.map(([r, g, b]) => (r << 16) | (g << 8) | b));
+    const isEnemy = (r, g, b) => enemies.has((r << 16) | (g << 8) | b);
     for (let row = 0; row < rows; ++row) {
       let count = 0;
       for (let i = row * width * 4; i < (row + 1) * width * 4; i += 4) {
@@ -77,7 +77,7 @@ export async function measurePace(page) {
   for (;;) {
     // A reading now and then, leaving the frames between to the game.
     await sleep(50);
-    const frame = await inPage(page, readNextFrame);
+    const frame = await inPage(page, readNextFrame, ENEMY_COLORS);
     if (frame === null) {
       continue;
     }

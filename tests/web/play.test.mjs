@@ -1,7 +1,7 @@
-// One game in the browser, played as a player plays it: the page loads, the
-// intro runs, the keys move and fire without a click first, the sound starts
-// with the first key, the settings panel opens and closes, Q ends the game
-// and the page offers another.
+// One game in the browser, played as a player plays it: the page loads, a key
+// starts the game, the intro runs, the keys move and fire without a click
+// first, the sound plays from the start, the settings panel opens and closes,
+// Q ends the game and the page offers another, even with the network gone.
 //
 // The ship leaves for the left edge as soon as it can: the first wave lands
 // right of it and sweeps further right, so no enemy shot can reach it there
@@ -46,11 +46,13 @@ describe('a game in the browser', () => {
     }), '800x600');
   });
 
-  it('keeps sound off until the first key, which moves the ship without a click', async () => {
-    assert.deepEqual(await contextStates(page), ['suspended']);
+  it('plays sound from the key that started it, and moves the ship without a click', async () => {
+    // Every audio context starts suspended here (see support.mjs): the
+    // page's own start key is the gesture that lets the sound play.
+    await waitUntil('the sound running', async () =>
+      (await contextStates(page)).join() === 'running');
     await hold(page, 'ArrowLeft', () =>
       waitForScreen(page, 'the ship at the left edge', (shown) => shown.shipCenter(SHIP_ROW) <= 30));
-    assert.deepEqual(await contextStates(page), ['running']);
   });
 
   it('keeps the keys it uses from scrolling the page', async () => {
@@ -89,9 +91,15 @@ describe('a game in the browser', () => {
     }), 'Play again');
     assert.deepEqual(log.errors, []);
 
+    // Without the network: the new game is made from what the page has.
+    await page.setOfflineMode(true);
     log.lines.length = 0;
-    await Promise.all([page.waitForNavigation(), page.click('#again')]);
+    await page.click('#again');
     await waitForGame(page, log);
     assert.ok(showsIntro(await screen(page)), 'a new game begins with its intro');
+    assert.equal(await page.title(), 'Zarkovane');
+    await hold(page, 'ArrowRight', () => waitForScreen(page, 'the new ship moving right',
+      (shown) => shown.shipCenter(SHIP_ROW) > SHIP_START_CENTER + 50));
+    assert.deepEqual(log.errors, []);
   });
 });

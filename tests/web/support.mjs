@@ -5,7 +5,7 @@
 // Nothing here waits for a fixed time where it can wait for what must show
 // up: every wait polls the page or the screen, with bounds wide enough for a
 // busy machine that draws WebGL in software.
-import {mkdirSync, mkdtempSync, rmSync, writeFileSync} from 'node:fs';
+import {mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
@@ -47,35 +47,96 @@ export async function inPage(page, fn, ...args) {
   return result.value;
 }
 
+// What the game shows, as the C++ tests know it too: colours, and places in
+// its frame.
+const FACTS = JSON.parse(readFileSync(new URL('../screen_facts.json', import.meta.url), 'utf8'));
+// The game's size without options.
+const [WIDTH, HEIGHT] = FACTS.window.size;
+
 // Colours the game draws with.
-const WHITE = [255, 255, 255];
-const PANEL_BG = [20, 20, 30];
-const BUTTON_COLOR = [40, 60, 100];
-const BUTTON_HIGHLIGHT = [60, 90, 160];
+const BLACK = FACTS.colors.black;
+const WHITE = FACTS.colors.white;
+const PANEL_BG = FACTS.colors.panel_background;
+const BUTTON_COLOR = FACTS.colors.button;
+const BUTTON_HIGHLIGHT = FACTS.colors.button_highlight;
+// The enemies' five body colours.
+export const ENEMY_COLORS = FACTS.colors.enemy_bodies;
 
 // Keeps the page's own view of the game: every line the game writes, every
 // error the page meets, the sound that reaches the speakers, and whether the
 // keys the game uses were kept from scrolling the page. Runs in the page
 // before any of its scripts.
 function pageProbes() {
-  window.__probe = {peak: 0, contexts: [], keys: [], frames: 0, firstFrame: null, lastFrame: null, longestGap: 0};
-  // The animation frames: how many, the first one's time stamp, and the
-  // longest wait between two since it was last reset (how far the browser
-  // fell behind).
-  const requestFrame = window.requestAnimationFrame;
-  window.requestAnimationFrame = (callback) => requestFrame.call(window, (stamp) => {
-    const probe = window.__probe;
-    ++probe.frames;
-    probe.firstFrame ??= stamp;
-    if (probe.lastFrame !== null && stamp > probe.lastFrame) {
-      probe.longestGap = Math.max(probe.longestGap, stamp - probe.lastFrame);
+  window.__probe = {peak: 0, contexts: [], keys: [], frames: 0, firstFrame: null, lastFrame: null, longestGap: 0,
+                    startInput: null, states: {}};
+  // When the page first entered each of its states.
+  new MutationObserver(() => {
+    const state = document.body?.dataset.state;
+    if (state && !(state in window.__probe.states)) {
+      window.__probe.states[state] = performance.now();
     }
-    probe.lastFrame = Math.max(stamp, probe.lastFrame ?? stamp);
-    callback(stamp);
-  });
+  }).observe(document, {attributes: true, subtree: true, attributeFilter: ['data-state']});
+  // Work the page has asked the browser to do later: animation frames it
+  // waits for and timers it has set, until they run or are cancelled.
+  const waiting = {frames: new Set(), timers: new Set()};
+  window.__probe.waiting = () => ({frames: waiting.frames.size, timers: waiting.timers.size});
+  // The animation frames: how many, when the first one ran, and the longest
+  // wait between two since it was last reset (how far the browser fell
+  // behind).
+  const requestFrame = window.requestAnimationFrame;
+  const cancelFrame = window.cancelAnimationFrame;
+  window.requestAnimationFrame = (callback) => {
+    const id = requestFrame.call(window, (stamp) => {
+      waiting.frames.delete(id);
+      const probe = window.__probe;
+      ++probe.frames;
+      probe.firstFrame ??= performance.now();
+      if (probe.lastFrame !== null && stamp > probe.lastFrame) {
+        probe.longestGap = Math.max(probe.longestGap, stamp - probe.lastFrame);
+      }
+      probe.lastFrame = Math.max(stamp, probe.lastFrame ?? stamp);
+      callback(stamp);
+    });
+    waiting.frames.add(id);
+    return id;
+  };
+  window.cancelAnimationFrame = (id) => {
+    waiting.frames.delete(id);
+    cancelFrame.call(window, id);
+  };
+  const setTimer = window.setTimeout;
+  const setRepeat = window.setInterval;
+  const clearTimer = window.clearTimeout;
+  window.setTimeout = (callback, ...rest) => {
+    const id = setTimer.call(window, (...args) => {
+      waiting.timers.delete(id);
+      return typeof callback === 'function' ? callback(...args) : undefined;
+    }, ...rest);
+    waiting.timers.add(id);
+    return id;
+  };
+  window.setInterval = (...args) => {
+    const id = setRepeat.call(window, ...args);
+    waiting.timers.add(id);
+    return id;
+  };
+  window.clearTimeout = window.clearInterval = (id) => {
+    waiting.timers.delete(id);
+    clearTimer.call(window, id);
+  };
+  // When the player's first key, click or tap came, before the page saw it.
+  for (const type of ['keydown', 'click']) {
+    window.addEventListener(type, (event) => {
+      if (event.isTrusted) {
+        window.__probe.startInput ??= performance.now();
+      }
+    }, true);
+  }
   // A browser keeps sound off until the player first presses a key or
-  // clicks; headless Chromium does not, so that rule is played here: every
-  // audio context starts suspended, as it would on a player's machine.
+  // clicks; headless Chromium does not, so the strictest form of that rule is
+  // played here: every audio context starts suspended, and plays only once
+  // the page resumes it (as it may in a key, click or tap handler) or the
+  // game's audio does so at a key.
   const Native = window.AudioContext;
   class ProbedContext extends Native {
     constructor(...args) {
@@ -97,7 +158,7 @@ function pageProbes() {
     return connect.call(this, target, ...rest);
   };
   const samples = new Float32Array(2048);
-  setInterval(() => {
+  setRepeat.call(window, () => {
     for (const context of window.__probe.contexts) {
       context.__analyser.getFloatTimeDomainData(samples);
       for (const sample of samples) {
@@ -200,11 +261,36 @@ export async function waitUntil(what, condition, boundMs = SHORT_BOUND_MS) {
   throw new Error(`not within ${boundMs / 1000} s: ${what}`);
 }
 
-// The game has started: its canvas shows and the font line was written.
+// The page's state: 'loading', 'ready' (the start screen), 'running' or
+// 'ended'.
+const pageState = (page) => inPage(page, () => document.body.dataset.state);
+
+// The player's first key (Enter), click or tap on the start screen, once it
+// shows. Every test that starts a game starts it here.
+export async function startGame(page, by = 'key') {
+  await waitUntil('the start screen', async () => (await pageState(page)) === 'ready');
+  if (by === 'key') {
+    await page.keyboard.press('Enter');
+    return;
+  }
+  const box = await inPage(page, () => document.getElementById('play').getBoundingClientRect().toJSON());
+  const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
+  await (by === 'tap' ? page.touchscreen.tap(x, y) : page.mouse.click(x, y));
+}
+
+// The game has started: from the start screen where it shows, and then its
+// canvas shows and the font line was written.
 export async function waitForGame(page, log) {
-  await waitUntil('the game started', async () =>
-    log.lines.includes('Successfully loaded assets/fonts/arial.ttf') &&
-    (await inPage(page, () => !document.getElementById('canvas').hidden)));
+  let started = false;
+  await waitUntil('the game started', async () => {
+    const state = await pageState(page);
+    if (state === 'ready' && !started) {
+      started = true;
+      await startGame(page);
+    }
+    return state === 'running' && log.lines.includes('Successfully loaded assets/fonts/arial.ttf') &&
+      (await inPage(page, () => !document.getElementById('canvas').hidden));
+  });
 }
 
 // What the page says once the game has ended or failed; null before.
@@ -224,7 +310,7 @@ class Screen {
   // The game's own picture at its own size, where the browser shows it larger
   // (in fullscreen): the frame fitted into the screen, centred, each game
   // pixel taken from the middle of the screen pixels that show it.
-  fitted(width = 800, height = 600) {
+  fitted(width = WIDTH, height = HEIGHT) {
     const scale = Math.min(this.width / width, this.height / height);
     const left = (this.width - width * scale) / 2;
     const top = (this.height - height * scale) / 2;
@@ -305,14 +391,15 @@ class Screen {
   }
 }
 
-// The enemies' five body colours.
-const ENEMY_COLORS = ['255,0,0', '255,165,0', '255,255,0', '0,255,255', '255,0,255'];
+const sameColor = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
+
 function isEnemyColor(color) {
-  return ENEMY_COLORS.includes(color.join(','));
+  return ENEMY_COLORS.some((enemy) => sameColor(color, enemy));
 }
 
-function isShipColor([r, g, b]) {
-  return r === 0 && b === 0 && (g === 255 || g === 255 >> 2 || g === 255 >> 4);
+// The ship in any of its shades: it darkens as lives are lost.
+function isShipColor(color) {
+  return FACTS.colors.ship_shades.some((shade) => sameColor(color, shade));
 }
 
 // The game's picture at its own size, however large the page shows it (`shown`
@@ -368,18 +455,33 @@ export async function waitForScreen(page, what, condition, boundMs = SHORT_BOUND
   }
 }
 
-// Places in the 800 x 600 game.
-export const SHIP_ROW = 575;           // near the bottom of the ship (y 550..579)
-export const SHIP_START_CENTER = 400;
+// Places in the game, 800 x 600 unless the address says otherwise.
+// A row near the bottom of the ship in a game `height` pixels tall.
+export const shipRow = (height = HEIGHT) => height - FACTS.ship.row_from_bottom;
+export const SHIP_ROW = shipRow();  // 575: the ship fills y 550..579
+export const SHIP_START_CENTER = FACTS.ship.start_center;
 
-// The lost game's box, 450 x 280 in the middle of a `height` pixels tall game
-// 800 wide, with its three entries; `selected` is the highlighted one.
-export function showsGameOver(shown, selected = null, height = 600) {
-  const gy = Math.trunc((height - 280) / 2);
-  const entries = [[256, gy + 188], [416, gy + 188], [326, gy + 248]];
-  return shown.is(180, gy + 10, PANEL_BG) && entries.every(([x, y], k) =>
-    shown.is(x, y, selected === null ? (shown.is(x, y, BUTTON_HIGHLIGHT) ? BUTTON_HIGHLIGHT : BUTTON_COLOR) :
-      k === selected ? BUTTON_HIGHLIGHT : BUTTON_COLOR));
+// The corner of a box of `size` centred in a game of `gameSize`, as the game
+// places it.
+const corner = (gameSize, size) => gameSize.map((length, i) => Math.trunc((length - size[i]) / 2));
+
+// The lost game's box in a game 800 wide and `height` tall: where its
+// entries Restart, Quit and Settings lie ({x, y, w, h}).
+export function gameOverEntries(height = HEIGHT) {
+  const [gx, gy] = corner([WIDTH, height], FACTS.game_over.box_size);
+  return FACTS.game_over.entries.map(([x, y, w, h]) => ({x: gx + x, y: gy + y, w, h}));
+}
+
+// The lost game's box with its three entries; `selected` is the highlighted
+// one.
+export function showsGameOver(shown, selected = null, height = HEIGHT) {
+  const [gx, gy] = corner([WIDTH, height], FACTS.game_over.box_size);
+  const [sampleX, sampleY] = FACTS.game_over.entry_sample;
+  const entries = gameOverEntries(height).map(({x, y}) => [x + sampleX, y + sampleY]);
+  return shown.is(gx + FACTS.game_over.box_sample[0], gy + FACTS.game_over.box_sample[1], PANEL_BG) &&
+    entries.every(([x, y], k) =>
+      shown.is(x, y, selected === null ? (shown.is(x, y, BUTTON_HIGHLIGHT) ? BUTTON_HIGHLIGHT : BUTTON_COLOR) :
+        k === selected ? BUTTON_HIGHLIGHT : BUTTON_COLOR));
 }
 
 // "GET READY!" in white across the middle, over play: no score line yet and
@@ -396,7 +498,10 @@ export function showsScoreLine(shown) {
 
 // The settings panel (at PX 200, PY 140) on black.
 export function showsSettingsPanel(shown) {
-  return shown.is(210, 150, PANEL_BG) && shown.is(100, 100, [0, 0, 0]) && shown.is(700, 500, [0, 0, 0]);
+  const [px, py] = corner(FACTS.window.size, FACTS.settings_panel.size);
+  const [sampleX, sampleY] = FACTS.settings_panel.sample;
+  return shown.is(px + sampleX, py + sampleY, PANEL_BG) &&
+    FACTS.settings_panel.outside.every(([x, y]) => shown.is(x, y, BLACK));
 }
 
 // A white 5 x 15 bullet somewhere above the ship.

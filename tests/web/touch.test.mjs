@@ -1,5 +1,6 @@
-// A phone played with fingers alone, in portrait and in landscape: the four
-// touch controls, several fingers at once, a finger sliding from one control
+// A phone played with fingers alone, in portrait and in landscape, from the
+// tap on the start screen that starts the game and its sound: the four touch
+// controls, several fingers at once, a finger sliding from one control
 // to another, fingers taken away by the system or by a hidden page, taps on
 // the game itself (the settings panel, a slider, a tablet's fullscreen, a
 // lost game's entry), and none of the browser's own gestures while the game runs. A
@@ -77,8 +78,11 @@ for (const orientation of ['portrait', 'landscape']) {
 
     beforeEach(async () => {
       ({page, log} = await session.open({viewport: PHONES[orientation]}));
-      await waitForGame(page, log);
       fingers = await Fingers.on(page);
+      // The player's first tap, on the start screen, starts the game.
+      await waitUntil('the start screen', () => inPage(page, () => document.body.dataset.state === 'ready'));
+      await fingers.tap(middle(await (await page.$('#play')).boundingBox()));
+      await waitForGame(page, log);
       at = {};
       for (const name of CONTROL_NAMES) {
         at[name] = middle((await control(page, name)).box);
@@ -108,8 +112,8 @@ for (const orientation of ['portrait', 'landscape']) {
       }
     });
 
-    it('starts the sound with the first touch; Move left moves the ship while held, and looks pressed', async () => {
-      assert.deepEqual(await contextStates(page), ['suspended']);
+    it('the start tap starts the sound; Move left moves the ship while held, and looks pressed', async () => {
+      assert.deepEqual(await contextStates(page), ['running']);
       await fingers.put(1, at['Move left']);
       await waitForScreen(page, 'the ship at the left edge', (s) => s.shipCenter(SHIP_ROW) <= 30);
       const pressed = await looks(page);
@@ -117,7 +121,6 @@ for (const orientation of ['portrait', 'landscape']) {
       assert.equal(pressed['Fire'], released['Fire'], 'Fire does not');
       await fingers.lift(1);
       assert.deepEqual(await looks(page), released, 'nothing looks pressed once the finger is lifted');
-      await waitUntil('the sound running', async () => (await contextStates(page))[0] === 'running');
     });
 
     it('turns the ship when a finger slides from Move left onto Move right, and stops it on the lift', async () => {
@@ -226,8 +229,7 @@ for (const orientation of ['portrait', 'landscape']) {
 describe('a tablet played with fingers', () => {
   const session = browserSession();
 
-  // A screen at least as large as the game, which the game's fullscreen asks
-  // for; the page then takes the whole screen, controls and all.
+  // The page's play area takes the whole screen, controls and all.
   it('goes fullscreen with the panel\'s switch and Apply, keeping the controls on the screen', async () => {
     const {page, log} = await session.open({viewport: TABLET});
     await waitForGame(page, log);
@@ -237,7 +239,7 @@ describe('a tablet played with fingers', () => {
     await fingers.tap(await gamePoint(page, FULLSCREEN_SWITCH.x, FULLSCREEN_SWITCH.y));
     await fingers.tap(await gamePoint(page, APPLY.x, APPLY.y));
     await waitUntil('the whole page fullscreen', () =>
-      inPage(page, () => document.fullscreenElement === document.documentElement));
+      inPage(page, () => document.fullscreenElement === document.getElementById('playfield')));
     await waitUntil('the game fitted beside the controls', async () => {
       const {canvas, viewport} = await layout(page);
       const boxes = await Promise.all(CONTROL_NAMES.map(async (name) => (await control(page, name)).box));

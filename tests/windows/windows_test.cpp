@@ -121,7 +121,7 @@ protected:
         ::testing::AssertionResult shown = wait_for(
             std::to_string(width) + "x" + std::to_string(height) + " window with the ship", [&](const Image& image) {
                 return image.width() == width && image.height() == height &&
-                       image.at(width / 2, height - 25) == GREEN_RGB;
+                       image.at(width / 2, height - screen_facts::ship::ROW_FROM_BOTTOM) == GREEN_RGB;
             });
         if (!shown) {
             return shown;

@@ -12,4 +12,4 @@ bool read_options_and_seed(int argc, char** argv);
 
 // The whole run: options, seeding, one game played until it ends. Returns
 // the exit status, which is always 0.
-int play(int argc, char** argv);
+int run_game(int argc, char** argv);

@@ -1,4 +1,4 @@
-#include "play.h"
+#include "run_game.h"
 
 #include <ctime>
 #include <iostream>
@@ -15,7 +15,7 @@ bool read_options_and_seed(int argc, char** argv) {
     return true;
 }
 
-int play(int argc, char** argv) {
+int run_game(int argc, char** argv) {
     if (read_options_and_seed(argc, argv)) {
         Game game;
         game.run();
