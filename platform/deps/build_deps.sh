@@ -41,6 +41,12 @@ case "$target" in
 esac
 # shellcheck source=recipe.sh
 . "$here/recipe.sh"
+# A target's own folder, where it has one, holds the files its recipe uses
+# (patches): all of them are part of that target's key.
+target_files=()
+if [ -d "$here/$target" ]; then
+    mapfile -t target_files < <(find "$here/$target" -type f | LC_ALL=C sort)
+fi
 
 log() { echo "== deps($target): $*" >&2; }
 
@@ -123,7 +129,7 @@ exec 9> "$cache/.lock-$target"
 flock 9
 
 key=$( { echo "$target"; printf '%s\n' "${dscs[@]}"; echo "$compiler_version";
-         cat "$here/recipe.sh" ${toolchain_file:+"$toolchain_file"}; } | sha256sum | cut -c1-16)
+         cat "$here/recipe.sh" ${toolchain_file:+"$toolchain_file"} "${target_files[@]}"; } | sha256sum | cut -c1-16)
 prefix=$cache/$target-$key
 if [ -f "$prefix/.complete" ]; then
     log "reusing $prefix"

@@ -136,9 +136,16 @@
   window.addEventListener('blur', liftAll);
 
   // A finger on a control neither clicks it nor starts the browser's own
-  // gestures (a double tap zooms, a long press selects).
+  // gestures (a double tap zooms, a long press selects). A touch the browser
+  // has already given to such a gesture (its touchstart no longer cancelable,
+  // as after going fullscreen) is left to it: the controls' own touch-action
+  // keeps the page still.
   for (const button of buttons.values()) {
-    button.addEventListener('touchstart', (event) => event.preventDefault(), {passive: false});
+    button.addEventListener('touchstart', (event) => {
+      if (event.cancelable) {
+        event.preventDefault();
+      }
+    }, {passive: false});
     button.addEventListener('click', (event) => event.preventDefault());
   }
 

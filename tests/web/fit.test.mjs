@@ -10,9 +10,8 @@ import {
   browserSession, gamePoint, hold, SHIP_ROW, showsScoreLine, showsSettingsPanel, waitForGame,
   waitForScreen, waitUntil,
 } from './support.mjs';
-import {CONTROL_NAMES, control, Fingers, layout, overlap, PHONES, TABLET} from './touch_support.mjs';
+import {CLOSE, CONTROL_NAMES, control, Fingers, layout, overlap, PHONES, TABLET} from './touch_support.mjs';
 
-const CLOSE = {x: 470, y: 422};  // the settings panel's Close, in the 800 x 600 game
 
 // What is wrong with the way the page shows the game, or null: the room the
 // game may take is the window, less the touch controls where they show.

@@ -300,7 +300,7 @@ export async function pageMessage(page) {
 }
 
 // The canvas as the player sees it, at its own size in pixels.
-class Screen {
+export class Screen {
   constructor(png) {
     this.width = png.width;
     this.height = png.height;

@@ -2,9 +2,10 @@
 // tap on the start screen that starts the game and its sound: the four touch
 // controls, several fingers at once, a finger sliding from one control
 // to another, fingers taken away by the system or by a hidden page, taps on
-// the game itself (the settings panel, a slider, a tablet's fullscreen, a
-// lost game's entry), and none of the browser's own gestures while the game runs. A
-// desktop used with a mouse shows no controls until it is touched.
+// the game itself (the settings panel, a slider, a lost game's entry), and
+// none of the browser's own gestures while the game runs. A desktop used with
+// a mouse shows no controls until it is touched. Fullscreen is
+// fullscreen.test.mjs's.
 //
 // The ship keeps to the left edge between the checks, where the first wave
 // cannot reach it (see play.test.mjs).
@@ -15,14 +16,10 @@ import {
   browserSession, gamePoint, inPage, screen, SHIP_ROW, SHIP_START_CENTER, showsGameOver, showsScoreLine,
   showsSettingsPanel, waitForGame, waitForScreen, waitFrames, waitUntil,
 } from './support.mjs';
-import {CONTROL_NAMES, control, Fingers, layout, looks, middle, overlap, PHONES, TABLET} from './touch_support.mjs';
+import {CLOSE, CONTROL_NAMES, control, Fingers, layout, looks, middle, overlap, PHONES} from './touch_support.mjs';
 
 const contextStates = (page) => inPage(page, () => window.__probe.contexts.map((c) => c.state));
 
-// Places in the 800 x 600 game's settings panel.
-const CLOSE = {x: 470, y: 422};
-const APPLY = {x: 330, y: 422};
-const FULLSCREEN_SWITCH = {x: 290, y: 374};
 const SFX_TRACK_ROW = 247;
 
 // The middle of the sound slider's knob (hovered or not), in game pixels.
@@ -225,31 +222,6 @@ for (const orientation of ['portrait', 'landscape']) {
     });
   });
 }
-
-describe('a tablet played with fingers', () => {
-  const session = browserSession();
-
-  // The page's play area takes the whole screen, controls and all.
-  it('goes fullscreen with the panel\'s switch and Apply, keeping the controls on the screen', async () => {
-    const {page, log} = await session.open({viewport: TABLET});
-    await waitForGame(page, log);
-    const fingers = await Fingers.on(page);
-    await fingers.tap(middle((await control(page, 'Settings')).box));
-    await waitForScreen(page, 'the settings panel', showsSettingsPanel);
-    await fingers.tap(await gamePoint(page, FULLSCREEN_SWITCH.x, FULLSCREEN_SWITCH.y));
-    await fingers.tap(await gamePoint(page, APPLY.x, APPLY.y));
-    await waitUntil('the whole page fullscreen', () =>
-      inPage(page, () => document.fullscreenElement === document.getElementById('playfield')));
-    await waitUntil('the game fitted beside the controls', async () => {
-      const {canvas, viewport} = await layout(page);
-      const boxes = await Promise.all(CONTROL_NAMES.map(async (name) => (await control(page, name)).box));
-      return canvas.width > 0 && canvas.x >= 0 && canvas.x + canvas.width <= viewport.width &&
-        canvas.y + canvas.height <= viewport.height && boxes.every((box) => box && !overlap(box, canvas) &&
-          box.x + box.width <= viewport.width && box.y + box.height <= viewport.height);
-    });
-    assert.deepEqual(log.errors, []);
-  });
-});
 
 describe('a lost game on a phone', () => {
   const session = browserSession();

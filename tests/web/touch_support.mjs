@@ -16,6 +16,12 @@ export const TABLET = {width: 1024, height: 768, deviceScaleFactor: 2, isMobile:
 
 export const CONTROL_NAMES = ['Move left', 'Move right', 'Fire', 'Settings'];
 
+// Places in the 800 x 600 game's settings panel: its Close and Apply, and the
+// fullscreen switch.
+export const CLOSE = {x: 470, y: 422};
+export const APPLY = {x: 330, y: 422};
+export const FULLSCREEN_SWITCH = {x: 290, y: 374};
+
 // The button with the accessible name `name`, and its box on the page (null
 // while it is not shown).
 export async function control(page, name) {
