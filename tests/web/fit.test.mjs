@@ -12,10 +12,11 @@ import {
 } from './support.mjs';
 import {CLOSE, CONTROL_NAMES, control, Fingers, layout, overlap, PHONES, TABLET} from './touch_support.mjs';
 
-
 // What is wrong with the way the page shows the game, or null: the room the
-// game may take is the window, less the touch controls where they show.
-async function misfit(page) {
+// game may take is the window, less the touch controls where they show
+// (beside it or under it). `wide`: the least part of the window's width that
+// the game must span.
+async function misfit(page, wide = 0) {
   const {canvas, game, viewport, scroll} = await layout(page);
   const room = {left: 0, top: 0, right: viewport.width, bottom: viewport.height};
   const boxes = [];
@@ -26,11 +27,12 @@ async function misfit(page) {
       if (overlap(box, canvas)) {
         return `${name} lies on the game`;
       }
-      if (viewport.width > viewport.height) {
-        room.left = box.x < canvas.x ? Math.max(room.left, box.x + box.width) : room.left;
-        room.right = box.x >= canvas.x ? Math.min(room.right, box.x) : room.right;
-      } else {
+      if (box.y >= canvas.y + canvas.height - 0.5) {
         room.bottom = Math.min(room.bottom, box.y);
+      } else if (box.x < canvas.x) {
+        room.left = Math.max(room.left, box.x + box.width);
+      } else {
+        room.right = Math.min(room.right, box.x);
       }
     }
   }
@@ -47,11 +49,12 @@ async function misfit(page) {
   }
   // As large as allowed: across the whole room, or from its top to its
   // bottom (the controls' bars keep a margin of their own beside it).
-  const wide = canvas.width >= (room.right - room.left) * (boxes.length ? 0.85 : 1) - 1.5;
-  const tall = close(canvas.height, viewport.height) || (boxes.length && viewport.height > viewport.width &&
-    canvas.height >= (room.bottom - room.top) * 0.85);
-  if (!wide && !tall) {
+  const share = boxes.length ? 0.85 : 1;
+  if (canvas.width < (room.right - room.left) * share - 1.5 && canvas.height < (room.bottom - room.top) * share - 1.5) {
     return `the game (${canvas.width} x ${canvas.height}) could be larger in ${JSON.stringify(room)}`;
+  }
+  if (canvas.width < viewport.width * wide) {
+    return `the game (${canvas.width} wide) spans less than ${wide} of the window, the controls beside it`;
   }
   const centreX = canvas.x + canvas.width / 2;
   if (!close(centreX, viewport.width / 2, 2)) {
@@ -63,8 +66,14 @@ async function misfit(page) {
   return null;
 }
 
-async function waitFitted(page, what) {
-  await waitUntil(`the game fitted: ${what}`, async () => (await misfit(page)) === null);
+async function waitFitted(page, what, wide = 0) {
+  let last;
+  try {
+    await waitUntil(`the game fitted: ${what}`, async () => (last = await misfit(page, wide)) === null);
+  } catch (error) {
+    error.message += ` (${last})`;
+    throw error;
+  }
 }
 
 const SIZES = [
@@ -73,7 +82,8 @@ const SIZES = [
   {name: 'a desktop window smaller than the game', viewport: {width: 640, height: 400}},
   {name: 'a phone in portrait', viewport: PHONES.portrait},
   {name: 'a phone in landscape', viewport: PHONES.landscape},
-  {name: 'a tablet in landscape', viewport: TABLET},
+  // Of the game's own shape: the controls under the game leave it larger.
+  {name: 'a tablet in landscape', viewport: TABLET, wide: 0.8},
   {name: 'a game of another shape on a phone', viewport: PHONES.landscape, query: '?width=400&height=600'},
 ];
 
@@ -84,7 +94,7 @@ describe('the game fits the window', () => {
     it(`in ${size.name}`, async () => {
       const {page, log} = await session.open({viewport: size.viewport, query: size.query});
       await waitForGame(page, log);
-      await waitFitted(page, size.name);
+      await waitFitted(page, size.name, size.wide);
       // All of the game shows: the ship at the bottom middle, the score line.
       const width = (await layout(page)).game.width;
       await waitForScreen(page, 'the ship at its start, the score line', (s) =>

@@ -14,7 +14,7 @@ import {
   waitForScreen, waitUntil,
 } from './support.mjs';
 import {
-  APPLY, CONTROL_NAMES, control, Fingers, FULLSCREEN_SWITCH, layout, middle, overlap, PHONES,
+  APPLY, CONTROL_NAMES, control, Fingers, FULLSCREEN_SWITCH, layout, middle, overlap, PHONES, TABLET,
 } from './touch_support.mjs';
 
 const PAGE_BACKGROUND = [0x0b, 0x0b, 0x14];
@@ -86,11 +86,12 @@ describe('fullscreen', () => {
     await page.close();
   });
 
-  // Screens smaller than the game: a phone, played with fingers from the
-  // first tap.
+  // Screens smaller than the game (a phone), and larger (a tablet), played
+  // with fingers from the first tap.
   const TOUCH_SCREENS = [
     {name: 'a phone in portrait', viewport: PHONES.portrait},
     {name: 'a phone in landscape', viewport: PHONES.landscape},
+    {name: 'a tablet', viewport: TABLET},
   ];
   for (const {name, viewport} of TOUCH_SCREENS) {
     it(`on ${name} fills the screen with the game and its controls, which play`, async () => {
