@@ -371,7 +371,9 @@
       }
     });
 
-    Promise.all([download(GAME_CODE), download(GAME_DATA)])
+    // Once the kept copy of the site is known to be the newest (offline.js).
+    Promise.resolve(window.keptBuildChecked)
+      .then(() => Promise.all([download(GAME_CODE), download(GAME_DATA)]))
       .then(([code, data]) => WebAssembly.compile(code)
         .catch(() => {
           throw new Error(`${GAME_CODE} is damaged`);

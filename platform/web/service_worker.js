@@ -3,12 +3,16 @@
 //
 // The build writes BUILD above this text (stamp_service_worker.mjs): every
 // file of the site with the SHA-256 of its bytes, and an id made from them
-// all. So each new build is a new worker, which the browser fetches at the
-// next visit and keeps in a cache of its own; it takes over once no page of
-// the old build is open, and then removes the old build's cache. A page is
-// served by one worker from start to end, so no load mixes two builds' files;
-// and a file that does not match the list (a site caught half updated) fails
-// the new worker's install, which is tried again at a later visit.
+// all. So each new build is a new worker, kept in a cache of its own. A file
+// that does not match the list (a site caught half updated) fails the new
+// worker's install, which is tried again at a later visit.
+//
+// No load mixes two builds' files. A new worker waits while a page of the old
+// build is open, so that a game being played goes on with its own build. It
+// takes over when a page that has not yet loaded the game asks it to and no
+// other page of the game is open (offline.js: that page then loads afresh,
+// from the new build), or else once no page of the old build is left. It
+// then removes the old build's cache.
 
 const CACHE_PREFIX = 'zarkovane-';
 // One cache per build and per folder the site is served from, so that two
@@ -52,6 +56,24 @@ self.addEventListener('activate', (event) => {
       if (name.startsWith(CACHE_PREFIX) && name.endsWith(` ${self.registration.scope}`) && name !== CACHE) {
         await caches.delete(name);
       }
+    }
+  })());
+});
+
+// A page about to load the game asks a waiting worker to take over, so that
+// the new build plays from this visit on. Not while another page of the game
+// is open: that page's game goes on with the build it started with.
+self.addEventListener('message', (event) => {
+  if (event.data !== 'take over' || !event.source) {
+    return;
+  }
+  event.waitUntil((async () => {
+    const pages = await self.clients.matchAll({type: 'window', includeUncontrolled: true});
+    const others = pages.filter((page) => page.id !== event.source.id && page.url.startsWith(self.registration.scope));
+    if (others.length === 0) {
+      await self.skipWaiting();
+    } else {
+      event.source.postMessage('not now');
     }
   })());
 });

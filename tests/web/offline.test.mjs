@@ -1,8 +1,9 @@
 // The page as an installed game: its manifest and icons, Chromium's own
 // verdict that it can be installed, the screen kept on while a game runs,
 // and the service worker: a reload with no network plays, a rebuilt site
-// replaces the kept one without ever mixing the two, a site caught half
-// updated is not kept, and a browser that refuses the worker or its storage
+// plays whole at the next visit while a game being played goes on with its
+// own build, a server that does not answer leaves the kept build to play at
+// once, a site caught half updated is not kept, and a browser that refuses the worker or its storage
 // still plays online without a word. The site is served from a folder of the
 // host (/game/), as a player may put it.
 import assert from 'node:assert/strict';
@@ -17,7 +18,8 @@ import {PNG} from 'pngjs';
 
 import {serve} from '../../platform/web/serve.mjs';
 import {
-  hold, inPage, launchBrowser, openGame, pageMessage, showsIntro, SITE, waitForGame, waitForScreen, waitUntil,
+  hold, inPage, launchBrowser, openGame, pageMessage, SHIP_ROW, showsIntro, SITE, waitForGame, waitForScreen,
+  waitUntil,
 } from './support.mjs';
 
 const WEB = join(dirname(fileURLToPath(import.meta.url)), '../../platform/web');
@@ -31,12 +33,15 @@ function siteCopy() {
   return root;
 }
 
-// The site rebuilt with `change` made to its files: its service worker is
-// written again as the build writes it.
-function rebuild(root, change) {
-  change(join(root, 'game'));
-  execFileSync(process.execPath, [join(WEB, 'stamp_service_worker.mjs'), join(root, 'game'),
-    join(WEB, 'service_worker.js')]);
+// The site rebuilt as build `name`: its page carries the name in a meta tag,
+// and its script sets it when it runs. The service worker is written again as
+// the build writes it.
+function rebuild(root, name) {
+  const game = join(root, 'game');
+  const index = readFileSync(join(game, 'index.html'), 'utf8').replace(/\n<meta name="build"[^>]*>/, '');
+  writeFileSync(join(game, 'index.html'), index.replace('</title>', `</title>\n<meta name="build" content="${name}">`));
+  writeFileSync(join(game, 'page.js'), `${readFileSync(join(game, 'page.js'), 'utf8')}\nwindow.__build = '${name}';\n`);
+  execFileSync(process.execPath, [join(WEB, 'stamp_service_worker.mjs'), game, join(WEB, 'service_worker.js')]);
 }
 
 // Runs in the page before its scripts: every state that the service worker
@@ -67,11 +72,20 @@ async function workerOutcome(page) {
 
 const gameCaches = (page) => inPage(page, async () => (await caches.keys()).filter((n) => n.startsWith('zarkovane-')));
 
-// The build a page was loaded from, as its page and script say.
-const buildOf = (page) => inPage(page, async () => {
-  const script = await (await fetch('page.js')).text();
-  return {page: document.querySelector('meta[name="build"]') ? 2 : 1, script: script.includes('build two') ? 2 : 1};
-});
+// The build a page was loaded from, as its page and the script it ran say:
+// 'one' for the site as built.
+const buildOf = (page) => inPage(page, () => ({
+  page: document.querySelector('meta[name="build"]')?.content ?? 'one',
+  script: window.__build ?? 'one',
+}));
+
+// Waits until the page shows build `name`, through the page's own reloads.
+async function waitForBuild(page, name) {
+  await waitUntil(`build ${name} loaded`, async () => {
+    const build = await buildOf(page).catch(() => null);
+    return build?.page === name && build.script === name;
+  });
+}
 
 describe('the page as an installed game', () => {
   let browser;
@@ -80,6 +94,7 @@ describe('the page as an installed game', () => {
   let origin;
   let offline = false;  // the network is down: the server answers nothing
   let damaged = null;   // a file the server hands out changed, as mid-update
+  let stalled = null;   // the answers held back for the worker's script (a slow network)
 
   before(async () => {
     browser = await launchBrowser();
@@ -87,6 +102,10 @@ describe('the page as an installed game', () => {
     server = await serve(root, 0, (path, response) => {
       if (offline) {
         response.socket.destroy();
+        return true;
+      }
+      if (stalled && path.startsWith('/game/service_worker.js')) {
+        stalled.push(response);
         return true;
       }
       if (damaged && path === `/game/${damaged}`) {
@@ -223,7 +242,7 @@ describe('the page as an installed game', () => {
     }
   });
 
-  it('replaces the kept site with a rebuilt one at a later visit, never mixing the two', async () => {
+  it('plays a rebuilt site whole at the next visit, and removes the kept one', async () => {
     const first = await open();
     await waitForGame(first.page, first.log);
     assert.equal(await workerOutcome(first.page), 'activated');
@@ -231,30 +250,58 @@ describe('the page as an installed game', () => {
     const [kept] = await gameCaches(look);
     await first.page.close();
 
-    rebuild(root, (game) => {
-      const index = readFileSync(join(game, 'index.html'), 'utf8');
-      writeFileSync(join(game, 'index.html'), index.replace('</title>', '</title>\n<meta name="build" content="two">'));
-      writeFileSync(join(game, 'page.js'), `${readFileSync(join(game, 'page.js'), 'utf8')}\n// build two\n`);
-    });
-    // The next visit plays the kept build whole, and fetches the new one.
+    rebuild(root, 'two');
+    // The next visit finds the new build, has it kept whole, and plays it.
     const second = await open();
+    await waitForBuild(second.page, 'two');
     await waitForGame(second.page, second.log);
-    assert.deepEqual(await buildOf(second.page), {page: 1, script: 1});
-    await waitUntil('the new build kept beside the old', async () => (await gameCaches(look)).length === 2);
-    await second.page.close();
-
-    // Once no page of the old build is open, the new one takes over and the
-    // old build's files are removed.
     await waitUntil('the old build removed', async () => {
       const names = await gameCaches(look);
       return names.length === 1 && names[0] !== kept;
     });
-    const third = await open();
-    await waitForGame(third.page, third.log);
-    assert.deepEqual(await buildOf(third.page), {page: 2, script: 2});
-    assert.deepEqual([...second.log.errors, ...third.log.errors], []);
-    await third.page.close();
-    await look.close();
+    assert.deepEqual(second.log.errors, []);
+  });
+
+  it('lets a game go on while the site is rebuilt, and brings the new build at the next visit', async () => {
+    const playing = await open();
+    await waitForGame(playing.page, playing.log);
+    await inPage(playing.page, () => {
+      window.__stays = true;
+    });
+    rebuild(root, 'three');
+    // The browser looks for a new build while the game is played: the new
+    // one is kept, and waits.
+    await inPage(playing.page, async () => (await navigator.serviceWorker.getRegistration()).update());
+    await waitUntil('the new build kept, waiting', () => inPage(playing.page, async () =>
+      Boolean((await navigator.serviceWorker.getRegistration()).waiting)));
+    // The game plays on in the same page, from the build it started with.
+    await hold(playing.page, 'ArrowLeft', () =>
+      waitForScreen(playing.page, 'the ship at the left edge', (shown) => shown.shipCenter(SHIP_ROW) <= 30));
+    assert.equal(await inPage(playing.page, () => window.__stays), true, 'the page was not reloaded');
+    assert.deepEqual(await buildOf(playing.page), {page: 'two', script: 'two'});
+    assert.deepEqual(playing.log.errors, []);
+    await playing.page.close();
+
+    const next = await open();
+    await waitForBuild(next.page, 'three');
+    await waitForGame(next.page, next.log);
+    assert.deepEqual(next.log.errors, []);
+  });
+
+  it('plays the kept build at once where the server does not answer whether the site changed', async () => {
+    stalled = [];
+    try {
+      const {page, log} = await open();
+      await waitForGame(page, log);
+      await waitUntil('the worker\'s script asked for', () => stalled.length > 0);
+      assert.deepEqual(await buildOf(page), {page: 'three', script: 'three'});
+      assert.deepEqual(log.errors, []);
+    } finally {
+      for (const response of stalled.splice(0)) {
+        response.socket.destroy();
+      }
+      stalled = null;
+    }
   });
 
   it('keeps nothing of a site caught half updated', async () => {
