@@ -281,6 +281,12 @@ describe('the page as an installed game', () => {
     assert.deepEqual(await buildOf(playing.page), {page: 'two', script: 'two'});
     assert.deepEqual(playing.log.errors, []);
     await playing.page.close();
+    // With the game's last page closed, the new build takes over.
+    const look = await outside();
+    await waitUntil('the new build in charge', () => inPage(look, async () => {
+      const registration = await navigator.serviceWorker.getRegistration('game/');
+      return !registration.waiting && registration.active?.state === 'activated';
+    }));
 
     const next = await open();
     await waitForBuild(next.page, 'three');
@@ -292,6 +298,10 @@ describe('the page as an installed game', () => {
     stalled = [];
     try {
       const {page, log} = await open();
+      // The start screen waits with nothing left to do: the wait for the
+      // answer is given up, not left running.
+      await waitUntil('the start screen', () => inPage(page, () => document.body.dataset.state === 'ready'));
+      assert.deepEqual(await inPage(page, () => window.__probe.waiting()), {frames: 0, timers: 0});
       await waitForGame(page, log);
       await waitUntil('the worker\'s script asked for', () => stalled.length > 0);
       assert.deepEqual(await buildOf(page), {page: 'three', script: 'three'});
