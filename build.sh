@@ -25,8 +25,8 @@ RUN_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mi
 # The package links to the system's font and computes its dependencies.
 PACKAGE_PACKAGES=("${RUN_PACKAGES[@]}" dpkg-dev file fonts-liberation2)
 # The web page is built with Emscripten against the SDL2 family built from
-# Debian's sources (dpkg-source unpacks them).
-WEB_PACKAGES=(cmake make emscripten nodejs dpkg-dev)
+# Debian's sources (dpkg-source unpacks them); fonttools cuts its font down.
+WEB_PACKAGES=(cmake make emscripten nodejs dpkg-dev fonttools)
 TEST_PACKAGES=("${PACKAGE_PACKAGES[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev
                xvfb openbox libx11-dev libxtst-dev libgl1-mesa-dri
                lintian desktop-file-utils appstream man-db icoutils

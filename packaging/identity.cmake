@@ -2,7 +2,8 @@
 # the Windows zip and installer alike: its name, maker and description, and
 # its version, which is the newest entry of packaging/changelog.
 #
-# Sets zarkovane_version and the CPACK_PACKAGE_* values below.
+# Sets zarkovane_version, zarkovane_homepage (the project's address, as the
+# AppStream data gives it) and the CPACK_PACKAGE_* values below.
 
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/changelog)
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/changelog zarkovane_changelog_head LIMIT_COUNT 1)
@@ -10,6 +11,14 @@ if(NOT zarkovane_changelog_head MATCHES "^zarkovane \\(([0-9][^)]*)\\)")
   message(FATAL_ERROR "packaging/changelog does not start with a 'zarkovane (<version>)' entry")
 endif()
 set(zarkovane_version ${CMAKE_MATCH_1})
+
+set(zarkovane_metainfo ${CMAKE_CURRENT_LIST_DIR}/io.github.zarkovane.Zarkovane.metainfo.xml)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${zarkovane_metainfo})
+file(STRINGS ${zarkovane_metainfo} zarkovane_homepage REGEX "<url type=\"homepage\">" LIMIT_COUNT 1)
+if(NOT zarkovane_homepage MATCHES "<url type=\"homepage\">([^<]+)</url>")
+  message(FATAL_ERROR "${zarkovane_metainfo} names no homepage")
+endif()
+set(zarkovane_homepage ${CMAKE_MATCH_1})
 
 set(CPACK_PACKAGE_NAME zarkovane)
 set(CPACK_PACKAGE_VERSION ${zarkovane_version})

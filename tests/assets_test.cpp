@@ -1,6 +1,7 @@
 // The committed sounds, background and icons are exactly what the generators
 // under tools/ produce, and they load and look as the game needs them to.
 #include "icon.h"
+#include "installer_pictures.h"
 #include "sound_synth.h"
 #include "starfield.h"
 #include "windows_icon.h"
@@ -590,3 +591,43 @@ TEST(IconFileTest, WindowsIconHoldsThePictureAtEverySize) {
         }
     }
 }
+
+// ------------------------------------------------------- installer pictures ---
+
+namespace asset_tools {
+void PrintTo(const InstallerPicture& picture, std::ostream* out) { *out << picture.relative_path; }
+}  // namespace asset_tools
+
+class InstallerPictureTest : public ::testing::TestWithParam<asset_tools::InstallerPicture> {};
+
+// The committed bitmaps are what the generator writes, 24-bit (what the
+// installer's pages take) at the size of their place on the page, and show
+// the icon's green ship.
+TEST_P(InstallerPictureTest, CommittedBitmapIsWhatTheGeneratorWrites) {
+    const asset_tools::InstallerPicture& picture = GetParam();
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty()) << "no temporary directory";
+    std::string error;
+    ASSERT_TRUE(asset_tools::write_installer_pictures(dir.path().string(), error)) << error;
+
+    const SurfacePtr bitmap(SDL_LoadBMP((COMMITTED_ICONS / picture.relative_path).string().c_str()));
+    ASSERT_TRUE(bitmap) << picture.relative_path << ": " << SDL_GetError();
+    EXPECT_EQ(bitmap->format->BitsPerPixel, 24);
+    EXPECT_EQ(bitmap->w, picture.width);
+    EXPECT_EQ(bitmap->h, picture.height);
+
+    const SurfacePtr committed = load_rgba(COMMITTED_ICONS / picture.relative_path);
+    const SurfacePtr generated = load_rgba(dir.path() / picture.relative_path);
+    ASSERT_TRUE(committed && generated) << SDL_GetError();
+    expect_same_pixels(committed.get(), generated.get(), picture.relative_path);
+    const SDL_Rect whole = {0, 0, committed->w, committed->h};
+    EXPECT_EQ(find_blobs(committed.get(), whole, ship_green).size(), 1u) << "the icon's ship";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPictures, InstallerPictureTest,
+                         ::testing::Values(asset_tools::INSTALLER_HEADER, asset_tools::INSTALLER_WELCOME),
+                         [](const ::testing::TestParamInfo<asset_tools::InstallerPicture>& param_info) {
+                             std::string name = fs::path(param_info.param.relative_path).stem().string();
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });

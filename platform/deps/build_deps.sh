@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libraries the game links for a foreign target (the browser or
 # 64-bit Windows): SDL2, SDL2_image, SDL2_mixer and SDL2_ttf with zlib,
-# libpng, FreeType and libxmp, all from Debian's own source packages, as
-# static libraries in one prefix. What is built, and how, is recipe.sh's.
+# libpng, FreeType and (for Windows) libxmp, all from Debian's own source
+# packages, as static libraries in one prefix. What is built, and how, is
+# recipe.sh's, and that of the target's own folder where it has one (web/).
 #
 #   platform/deps/build_deps.sh web|windows
 #
@@ -41,11 +42,14 @@ case "$target" in
 esac
 # shellcheck source=recipe.sh
 . "$here/recipe.sh"
-# A target's own folder, where it has one, holds the files its recipe uses
-# (patches): all of them are part of that target's key.
+# A target's own folder, where it has one, holds its recipe.sh (sourced after
+# the shared one, whose choices it may replace) and the files that recipe
+# uses; all of them are part of that target's key.
 target_files=()
 if [ -d "$here/$target" ]; then
     mapfile -t target_files < <(find "$here/$target" -type f | LC_ALL=C sort)
+    # shellcheck source=web/recipe.sh
+    . "$here/$target/recipe.sh"
 fi
 
 log() { echo "== deps($target): $*" >&2; }

@@ -68,9 +68,6 @@ build_libraries() {
     # SDL2_mixer's in one static link (and the game's sounds are no packed
     # modules).
     configure_build libxmp configure_script static --enable-static --disable-shared --disable-depackers
-    if [ "$target" = web ]; then
-        logged libsdl2 patch -d "$work/libsdl2" -p1 -i "$here/web/libsdl2-fullscreen-any-size.patch"
-    fi
     cmake_build libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
     cmake_build libsdl2-image -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
         -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \

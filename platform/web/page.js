@@ -40,10 +40,14 @@
     document.body.dataset.state = next;
   }
 
+  // The page's word, on the start screen in the prompt's place.
   function showStatus(text, buttonLabel) {
     canvas.hidden = true;
     progress.hidden = true;
+    startButton.hidden = true;
+    startNote.hidden = true;
     status.hidden = false;
+    startScreen.hidden = false;
     message.textContent = text;
     again.hidden = !buttonLabel;
     if (buttonLabel) {
@@ -172,15 +176,19 @@
     return bytes.buffer;
   }
 
-  // The game's script, once its code and data are in hand. It only defines
-  // the factory of the game's instances; nothing of the game runs yet.
-  function loadGameScript() {
+  // The game's script, run from the bytes downloaded with the code and the
+  // data. It only defines the factory of the game's instances; nothing of the
+  // game runs yet.
+  function loadGameScript(script) {
     return new Promise((loaded, failed) => {
-      const script = document.createElement('script');
-      script.src = GAME_SCRIPT;
-      script.onload = () => loaded();
-      script.onerror = () => failed(new Error(`${GAME_SCRIPT} could not be downloaded`));
-      document.body.appendChild(script);
+      const element = document.createElement('script');
+      element.src = URL.createObjectURL(new Blob([script], {type: 'text/javascript'}));
+      element.onload = () => {
+        URL.revokeObjectURL(element.src);
+        loaded();
+      };
+      element.onerror = () => failed(new Error(`${GAME_SCRIPT} could not be run`));
+      document.body.appendChild(element);
     });
   }
 
@@ -259,9 +267,14 @@
     status.hidden = true;
     startNote.textContent = note;
     startNote.hidden = !note;
+    startButton.hidden = false;
     startScreen.hidden = false;
     startButton.focus();
     const begin = (event) => {
+      // Once the page has said that something went wrong, the prompt is gone.
+      if (state !== 'ready') {
+        return;
+      }
       event.preventDefault();
       window.removeEventListener('keydown', onKey, true);
       startScreen.removeEventListener('click', begin);
@@ -298,7 +311,7 @@
   // gesture handed to the game's audio.
   function play(instance, sound) {
     enter('running');
-    status.hidden = true;
+    startScreen.hidden = true;
     canvas.hidden = false;
     lastError = '';
     instance.SDL2 = {audioContext: sound};
@@ -350,6 +363,41 @@
     }
   }
 
+  // Calls `then` once the page has first shown its text (the start screen's
+  // name, controls and loading line), so that the game's downloads, and the
+  // work of taking them in, never hold back what the player first sees.
+  // At once where that paint cannot be awaited: a browser that does not
+  // report it, or a hidden tab, which paints nothing until it is shown.
+  function afterFirstPaint(then) {
+    let observer = null;
+    let called = false;
+    const call = () => {
+      if (!called) {
+        called = true;
+        observer?.disconnect();
+        document.removeEventListener('visibilitychange', onHidden);
+        then();
+      }
+    };
+    const onHidden = () => {
+      if (document.visibilityState === 'hidden') {
+        call();
+      }
+    };
+    if (document.visibilityState === 'hidden' || !window.PerformanceObserver ||
+        !(PerformanceObserver.supportedEntryTypes || []).includes('paint')) {
+      call();
+      return;
+    }
+    observer = new PerformanceObserver((entries) => {
+      if (entries.getEntriesByName('first-contentful-paint').length > 0) {
+        call();
+      }
+    });
+    observer.observe({type: 'paint', buffered: true});
+    document.addEventListener('visibilitychange', onHidden);
+  }
+
   function start() {
     enter('loading');
     if (typeof WebAssembly !== 'object') {
@@ -371,19 +419,22 @@
       }
     });
 
-    // Once the kept copy of the site is known to be the newest (offline.js).
-    Promise.resolve(window.keptBuildChecked)
-      .then(() => Promise.all([download(GAME_CODE), download(GAME_DATA)]))
-      .then(([code, data]) => WebAssembly.compile(code)
-        .catch(() => {
-          throw new Error(`${GAME_CODE} is damaged`);
+    // After the first paint, and once the kept copy of the site is known to
+    // be the newest (offline.js).
+    afterFirstPaint(() => Promise.resolve(window.keptBuildChecked).then(() => {
+      // The three files at once; the code is compiled as soon as it is in,
+      // while the rest may still be coming.
+      const code = download(GAME_CODE).then((bytes) => WebAssembly.compile(bytes).catch(() => {
+        throw new Error(`${GAME_CODE} is damaged`);
+      }));
+      Promise.all([download(GAME_SCRIPT), code, download(GAME_DATA)])
+        .then(([script, compiled, data]) => {
+          gameFiles = {code: compiled, data};
+          return loadGameScript(script).then(() => prepareGame(gameFiles));
         })
-        .then((compiled) => {
-        gameFiles = {code: compiled, data};
-        return loadGameScript().then(() => prepareGame(gameFiles));
-      }))
-      .then((instance) => showStartScreen(() => play(instance, soundForGame())))
-      .catch((error) => fail(error.message));
+        .then((instance) => showStartScreen(() => play(instance, soundForGame())))
+        .catch((error) => fail(error.message));
+    }));
   }
 
   start();

@@ -3,6 +3,8 @@
 #include <iostream>
 #include <string>
 
+#include "utf16.h"
+
 // A standard stream's lines, written to the console as they are flushed. The
 // game's text is UTF-8 (SDL hands the arguments over in UTF-8, the program's
 // path among them), which the console is given as UTF-16 whatever its code
@@ -31,10 +33,7 @@ protected:
         if (pending_.empty()) {
             return 0;
         }
-        const int bytes = static_cast<int>(pending_.size());
-        const int length = MultiByteToWideChar(CP_UTF8, 0, pending_.data(), bytes, nullptr, 0);
-        std::wstring wide(static_cast<std::size_t>(length), L'\0');
-        MultiByteToWideChar(CP_UTF8, 0, pending_.data(), bytes, wide.data(), length);
+        const std::wstring wide = utf16(pending_);
         pending_.clear();
         DWORD written = 0;
         return WriteConsoleW(console_, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) ? 0 : -1;
@@ -55,6 +54,7 @@ bool goes_somewhere(DWORD stream) {
 ParentConsole::ParentConsole() {
     const bool output_sent = goes_somewhere(STD_OUTPUT_HANDLE);
     const bool errors_sent = goes_somewhere(STD_ERROR_HANDLE);
+    errors_shown_ = errors_sent;
     if (output_sent && errors_sent) {
         return;
     }
@@ -80,6 +80,7 @@ ParentConsole::ParentConsole() {
     if (!errors_sent) {
         errors_ = std::make_unique<Writer>(console_);
         own_errors_ = std::cerr.rdbuf(errors_.get());
+        errors_shown_ = true;
     }
 }
 

@@ -20,10 +20,14 @@ public:
     ParentConsole(const ParentConsole&) = delete;
     ParentConsole& operator=(const ParentConsole&) = delete;
 
+    // Whether standard error reaches anyone: a console, a file or a pipe.
+    bool errors_shown() const { return errors_shown_; }
+
 private:
     class Writer;
 
     bool attached_ = false;
+    bool errors_shown_ = false;
     HANDLE console_ = INVALID_HANDLE_VALUE;
     std::unique_ptr<Writer> output_;
     std::unique_ptr<Writer> errors_;

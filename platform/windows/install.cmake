@@ -1,8 +1,11 @@
 # Where the Windows game's files go, for the zip and the installer alike:
 #
-#   zarkovane.exe        the game
-#   assets/              its sounds, star field and font, read from the
-#                        folder the game is started in
+#   zarkovane.exe        the game, which enters its own folder to read
+#   assets/              its sounds, star field and font (without the
+#                        source tree's assets/README.md, which speaks of
+#                        the Linux layout: README.txt says the same for
+#                        Windows)
+#   README.txt           the player's instructions, with Windows' line ends
 #   LICENSE.txt          the game's licence
 #   licenses/<library>/  the licence of every library linked into the game,
 #                        with a README.txt that says which is which
@@ -12,13 +15,16 @@
 #
 #   zarkovane-<version>-win64.zip        the folder above, named as the zip, to
 #                                        unpack and play
-#   zarkovane-<version>-win64-setup.exe  an installer: a licence page, the
-#       folder under Program Files, a Start-menu entry that starts the game
-#       in it, an entry among the installed programs and an uninstaller
+#   zarkovane-<version>-win64-setup.exe  an installer (NSIS.template.in): a
+#       licence page, the folder under Program Files, a Start-menu folder,
+#       an entry among the installed programs and an uninstaller, none of
+#       which goes on while the game runs
 
 install(TARGETS zarkovane RUNTIME DESTINATION .)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets DESTINATION .)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets DESTINATION . PATTERN README.md EXCLUDE)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+configure_file(README.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
 
 # The libraries' licences as the dependency build keeps them, one folder per
 # library, and those of the C and C++ runtimes that mingw-w64 links in, from
@@ -54,33 +60,37 @@ endforeach()
 # --- the zip and the installer --------------------------------------------------------
 
 set(CPACK_GENERATOR ZIP NSIS64)
-# The NSIS lines below reach the installer script as written here.
+# The values below reach the installer script as written here.
 set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_FILE_NAME zarkovane-${zarkovane_version}-win64)
 # The installer's name ends in -setup (platform/windows/cpack_options.cmake).
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_options.cmake)
 
-# C:\Program Files\Zarkovane, with Start menu\Programs\Zarkovane.
+# The installer script is our own, NSIS.template.in in this folder, which
+# CPack finds on this path; it takes every CPACK_ value set here. The
+# installer goes to C:\Program Files\Zarkovane, with Start menu\Programs\Zarkovane.
+set(CPACK_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Zarkovane)
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Zarkovane)
-set(CPACK_NSIS_PACKAGE_NAME Zarkovane)
-set(CPACK_NSIS_DISPLAY_NAME Zarkovane)
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
 set(CPACK_NSIS_MUI_ICON ${zarkovane_icon})
 set(CPACK_NSIS_MUI_UNIICON ${zarkovane_icon})
-set(CPACK_NSIS_INSTALLED_ICON_NAME zarkovane.exe)
-# The 64-bit installer: it writes to the 64-bit registry and Program Files,
-# and runs where no 32-bit Windows programs can.
-set(CPACK_NSIS_DEFINES "Target amd64-unicode")
-set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
-# An older version is uninstalled first, so that no file of it is left.
-set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
-# The Start-menu entry: the game, started in the install folder, where it
-# finds assets/ (NSIS gives a shortcut the current output folder as its
-# working folder).
-set(CPACK_NSIS_CREATE_ICONS_EXTRA "
-  SetOutPath \"$INSTDIR\"
-  CreateShortCut \"$SMPROGRAMS\\$STARTMENU_FOLDER\\Zarkovane.lnk\" \"$INSTDIR\\zarkovane.exe\"")
-set(CPACK_NSIS_DELETE_ICONS_EXTRA "
-  Delete \"$SMPROGRAMS\\$MUI_TEMP\\Zarkovane.lnk\"")
+set(CPACK_ZARKOVANE_HEADER_PICTURE ${PROJECT_SOURCE_DIR}/packaging/icons/installer-header.bmp)
+set(CPACK_ZARKOVANE_WELCOME_PICTURE ${PROJECT_SOURCE_DIR}/packaging/icons/installer-welcome.bmp)
+set(CPACK_ZARKOVANE_RUNNING_MUTEX ${zarkovane_running_mutex})
+set(CPACK_ZARKOVANE_VERSION_QUAD ${zarkovane_version_quad})
+set(CPACK_ZARKOVANE_COPYRIGHT ${zarkovane_copyright})
+set(CPACK_ZARKOVANE_HOMEPAGE ${zarkovane_homepage})
+
+# The licence page shows its text in a box narrower than the licence's
+# lines, which would break each of them twice: each paragraph goes on one
+# line instead, for the box to fill.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+string(STRIP "${licence}" licence)
+string(REGEX REPLACE "\n[ \t]*\n[ \t\n]*" "\r\r" licence "${licence}")
+string(REPLACE "\n" " " licence "${licence}")
+string(REPLACE "\r\r" "\r\n\r\n" licence "${licence}")
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/licence-page.txt "${licence}\r\n")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_BINARY_DIR}/licence-page.txt)
 include(CPack)

@@ -4,9 +4,17 @@
 #include <SDL.h>  // renames main, for SDL's WinMain to call
 
 #include "console.h"
+#include "failure_box.h"
+#include "program_folder.h"
 #include "run_game.h"
+#include "running_mutex.h"
 
 int main(int argc, char* argv[]) {
+    const RunningMutex running;
+    // Where it cannot, the game looks for assets\ where it was started, as
+    // before.
+    enter_program_folder();
     const ParentConsole console;
+    const FailureBox failure_box(!console.errors_shown());
     return run_game(argc, argv);
 }

@@ -62,7 +62,7 @@ describe('options in the address', () => {
     const {page, log} = await session.open({query: '?fullscreen'});
     // A browser grants fullscreen only on the player's own key or click:
     // the one that starts the game.
-    await waitUntil('the start screen', () => inPage(page, () => !document.getElementById('start').hidden));
+    await waitUntil('the start screen', () => inPage(page, () => document.body.dataset.state === 'ready'));
     assert.equal(await fullscreenElement(page), null);
     await waitForGame(page, log);
     await waitUntil('fullscreen with the game', async () => (await fullscreenElement(page)) === 'playfield');

@@ -17,7 +17,7 @@ const FAILURES = [
    says: 'could not be downloaded (404 Not Found)'},
   {what: 'a missing code file', file: 'zarkovane.wasm', status: 404,
    says: 'could not be downloaded (404 Not Found)'},
-  {what: 'a missing script', file: 'zarkovane.js', status: 404, says: 'could not be downloaded'},
+  {what: 'a missing script', file: 'zarkovane.js', status: 404, says: 'could not be downloaded (404 Not Found)'},
   {what: 'damaged code', file: 'zarkovane.wasm', body: Buffer.from('not WebAssembly at all'), says: 'is damaged'},
   {what: 'a data file cut short', file: 'zarkovane.data', cut: true, says: 'was cut short'},
   {what: 'a data file of another version', file: 'zarkovane.data', body: Buffer.alloc(1000),
@@ -86,6 +86,39 @@ describe('loading the game', () => {
       await page.close();
     } finally {
       release();
+      site.server.close();
+    }
+  });
+
+  it('asks for its script, code and data at once', async () => {
+    // The code and the data are held back until all three have been asked
+    // for: a page that waited for them before it asked for the script would
+    // never get them.
+    const GAME_FILES = ['zarkovane.js', 'zarkovane.wasm', 'zarkovane.data'];
+    const asked = new Set();
+    const held = [];
+    const site = await startServer((path, response) => {
+      const file = GAME_FILES.find((name) => path.startsWith('/' + name));
+      if (!file) {
+        return false;
+      }
+      asked.add(file);
+      if (file === 'zarkovane.js') {
+        return false;
+      }
+      held.push(() => {
+        const bytes = readFileSync(join(SITE, file));
+        response.writeHead(200, {'Content-Length': bytes.length}).end(bytes);
+      });
+      return true;
+    });
+    try {
+      const {page, log} = await openGame(browser, site.origin);
+      await waitUntil('all three files asked for while two are held back', () => asked.size === 3 && held.length === 2);
+      held.forEach((answer) => answer());
+      await waitForGame(page, log);
+      await page.close();
+    } finally {
       site.server.close();
     }
   });

@@ -34,11 +34,13 @@ describe('a game in the browser', () => {
     assert.equal(intro.shipCenter(SHIP_ROW), SHIP_START_CENTER);
   });
 
-  it('loads with its name, its icon, the font line and no error', async () => {
+  it('loads with its name, its icon, the desktop game\'s console lines and no error', async () => {
     assert.equal(await page.title(), 'Zarkovane');
     const icon = await inPage(page, () => document.querySelector('link[rel="icon"]').href);
     assert.equal(await inPage(page, (url) => fetch(url).then((r) => r.status), icon), 200, icon);
-    assert.ok(log.lines.includes('Successfully loaded assets/fonts/arial.ttf'));
+    // The mixer's start (MP3 and Ogg asked for, as on the desktop) and every
+    // asset's load pass without a warning.
+    assert.deepEqual(log.lines, ['Successfully loaded assets/fonts/arial.ttf']);
     assert.deepEqual(log.errors, []);
     assert.equal(await inPage(page, () => {
       const canvas = document.getElementById('canvas');

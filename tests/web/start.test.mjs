@@ -3,11 +3,13 @@
 // nothing at all, for the player's first key, click or tap. That input starts
 // the game, with its sound, and does nothing in it.
 import assert from 'node:assert/strict';
+import {readFileSync} from 'node:fs';
+import {join} from 'node:path';
 import {describe, it} from 'node:test';
 
 import {
-  browserSession, hold, inPage, pageMessage, showsIntro, startGame, waitForGame, waitForScreen, waitFrames,
-  waitUntil,
+  browserSession, hold, inPage, openGame, pageMessage, showsIntro, SITE, startGame, startServer, waitForGame,
+  waitForScreen, waitFrames, waitUntil,
 } from './support.mjs';
 
 const PROMPT = 'Press any key, click or tap to play';
@@ -16,6 +18,46 @@ const state = (page) => inPage(page, () => document.body.dataset.state);
 
 describe('the start screen', () => {
   const session = browserSession();
+
+  it('shows the name and the controls while the files come in, and the prompt once they are in', async () => {
+    // The game's three files are held back until the test has looked.
+    const held = [];
+    const site = await startServer((path, response) => {
+      const file = /^\/(zarkovane\.(?:js|wasm|data))/.exec(path)?.[1];
+      if (!file) {
+        return false;
+      }
+      held.push(() => {
+        const bytes = readFileSync(join(SITE, file));
+        response.writeHead(200, {'Content-Length': bytes.length}).end(bytes);
+      });
+      return true;
+    });
+    const seen = (page) => inPage(page, () => {
+      const shown = (selector) => document.querySelector(selector).checkVisibility();
+      return {
+        state: document.body.dataset.state,
+        name: shown('#start h1'),
+        controls: shown('#start .controls'),
+        loading: shown('#message') && shown('#progress'),
+        prompt: shown('#play'),
+      };
+    });
+    try {
+      const {page, log} = await openGame(session.browser, site.origin);
+      await waitUntil('the three files asked for', () => held.length === 3);
+      assert.deepEqual(await seen(page),
+                       {state: 'loading', name: true, controls: true, loading: true, prompt: false});
+      held.forEach((answer) => answer());
+      await waitUntil('the start screen', async () => (await seen(page)).state === 'ready');
+      assert.deepEqual(await seen(page),
+                       {state: 'ready', name: true, controls: true, loading: false, prompt: true});
+      assert.deepEqual(log.errors, []);
+      await page.close();
+    } finally {
+      site.server.close();
+    }
+  });
 
   it('shows the name, the prompt as a focused button and the controls, and does no work', async () => {
     const {page, log} = await session.open();

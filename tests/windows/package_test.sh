@@ -6,11 +6,12 @@
 #       a 64-bit windowed program (no console window opens for it) that
 #       needs no DLL but Windows' own, with the game's icon and version
 #   package_test.sh zip <zip> <source dir> <version>
-#       one folder: the program, assets/, LICENSE.txt and the licences of
-#       everything linked in
-#   package_test.sh installer <setup.exe>
+#       one folder: the program, assets/ (without the source tree's
+#       README.md), README.txt, LICENSE.txt and the licences of everything
+#       linked in
+#   package_test.sh installer <setup.exe> <source dir> <version>
 #       a 64-bit Windows program, as 64-bit Windows without 32-bit support
-#       needs
+#       needs, with the game's version, maker and copyright
 set -euo pipefail
 
 fail() {
@@ -48,6 +49,27 @@ expect_windowed_64_bit() {
         fail "$1 is not a windowed program: $(grep ^Subsystem <<<"$headers")"
 }
 
+# The version information, as binutils reads the resources back: the
+# game's version, name, maker and copyright (the first line of LICENSE that
+# names one), with its own description and file name.
+expect_version() {
+    local file=$1 source=$2 version=$3 description=$4 name=$5
+    local resources numbers copyright
+    resources=$(x86_64-w64-mingw32-windres --input-format=coff --output-format=rc --input="$file") ||
+        fail "binutils reads no resources from $file"
+    numbers=$(sed -E 's/^([0-9]+)\.([0-9]+)\.([0-9]+).*/\1, \2, \3, 0/' <<<"$version")
+    copyright=$(grep -m 1 '^Copyright ' "$source/LICENSE")
+    local line
+    for line in "FILEVERSION $numbers" "PRODUCTVERSION $numbers" \
+                "VALUE \"FileVersion\", \"$version\"" "VALUE \"ProductVersion\", \"$version\"" \
+                "VALUE \"ProductName\", \"Zarkovane\"" "VALUE \"FileDescription\", \"$description\"" \
+                "VALUE \"OriginalFilename\", \"$name\"" \
+                "VALUE \"CompanyName\", \"The Zarkovane developers\"" \
+                "VALUE \"LegalCopyright\", \"$copyright\""; do
+        grep -qF "$line" <<<"$resources" || fail "the version information of $file lacks: $line"
+    done
+}
+
 check_program() {
     local exe=$1 source=$2 version=$3 prefix=$4
     expect_windowed_64_bit "$exe"
@@ -60,19 +82,7 @@ check_program() {
             fail "$exe needs $dll, which is not part of Windows"
     done < <(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
 
-    # The version information, as binutils reads the resources back.
-    local resources numbers
-    resources=$(x86_64-w64-mingw32-windres --input-format=coff --output-format=rc --input="$exe") ||
-        fail "binutils reads no resources from $exe"
-    numbers=$(sed -E 's/^([0-9]+)\.([0-9]+)\.([0-9]+).*/\1, \2, \3, 0/' <<<"$version")
-    local line
-    for line in "FILEVERSION $numbers" "PRODUCTVERSION $numbers" \
-                "VALUE \"FileVersion\", \"$version\"" "VALUE \"ProductVersion\", \"$version\"" \
-                "VALUE \"ProductName\", \"Zarkovane\"" "VALUE \"FileDescription\", \"Zarkovane\"" \
-                "VALUE \"OriginalFilename\", \"zarkovane.exe\"" \
-                "VALUE \"CompanyName\", \"The Zarkovane developers\""; do
-        grep -qF "$line" <<<"$resources" || fail "the version information lacks: $line"
-    done
+    expect_version "$exe" "$source" "$version" "Zarkovane" "zarkovane.exe"
 
     # The icon: every picture of the committed .ico, the same pixels.
     mkdir -p "$WORK/resource" "$WORK/from-program" "$WORK/committed"
@@ -99,9 +109,11 @@ check_zip() {
     [ "$(ls "$WORK/unpacked")" = "$top" ] || fail "the zip does not hold the one folder $top: $(ls "$WORK/unpacked")"
     local folder=$WORK/unpacked/$top
 
-    # The program, the licence and assets/ as in the source, nothing else.
+    # The program, the readme, the licence and assets/ as in the source,
+    # nothing else: the source tree's assets/README.md speaks of Linux.
     local expected actual
-    expected=$( { echo zarkovane.exe; echo LICENSE.txt; (cd "$source" && find assets -type f); } | LC_ALL=C sort)
+    expected=$( { echo zarkovane.exe; echo README.txt; echo LICENSE.txt;
+                  (cd "$source" && find assets -type f -not -path assets/README.md); } | LC_ALL=C sort)
     actual=$(cd "$folder" && find . -type f -not -path './licenses/*' | sed 's|^\./||' | LC_ALL=C sort)
     [ "$actual" = "$expected" ] || fail "the zip's files differ:
 $(diff <(echo "$expected") <(echo "$actual"))"
@@ -109,7 +121,7 @@ $(diff <(echo "$expected") <(echo "$actual"))"
     local path
     while read -r path; do
         cmp -s "$folder/$path" "$source/$path" || fail "$path differs from the source's"
-    done < <(cd "$source" && find assets -type f)
+    done < <(cd "$source" && find assets -type f -not -path assets/README.md)
 
     # A licence folder for each library linked in, each with text files
     # that name a copyright, and a README.txt that names every folder and
@@ -135,7 +147,10 @@ $(diff <(LC_ALL=C sort <<<"$LICENCE_FOLDERS") <(echo "$actual"))"
 case "${1:-}" in
     program) check_program "$2" "$3" "$4" "$5" ;;
     zip) check_zip "$2" "$3" "$4" ;;
-    installer) expect_windowed_64_bit "$2" ;;
+    installer)
+        expect_windowed_64_bit "$2"
+        expect_version "$2" "$3" "$4" "Zarkovane $4 Setup" "$(basename "$2")"
+        ;;
     *) fail "usage: $0 program|zip|installer ..." ;;
 esac
 echo "ok: $1"

@@ -1,8 +1,9 @@
 // What only the Windows game has, tested under wine as a player meets it: the
-// usage text and the console it is started from, its sounds through SDL's
-// mixer, the installer with its Start-menu entry, installed-programs entry
-// and uninstaller; and, for bad input, the very words and window of the
-// desktop game.
+// usage text and the console it is started from, the folder it enters
+// wherever it is started from, the message box of a start that fails, its
+// readme, its sounds through SDL's mixer, the silent installer with its
+// Start-menu entry, installed-programs entry and uninstaller; and, for bad
+// input, the very words and window of the desktop game.
 //
 // The game is the one from the unpacked zip (REPOSITORY), run through wine in
 // this test program's own wine prefix; nothing waits for a fixed time.
@@ -10,127 +11,23 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <map>
 #include <regex>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "game_fixture.h"
-#include "screen.h"
-#include "x_session.h"
+#include "wine_fixture.h"
 
 namespace {
 
-using namespace e2e;
-namespace fs = std::filesystem;
+using namespace wine_test;
 
-const std::string WINDOWS_GAME = ZARKOVANE_EXECUTABLE;
 const std::string DESKTOP_GAME = ZARKOVANE_DESKTOP_EXECUTABLE;
-const std::string SETUP = ZARKOVANE_SETUP;
-const std::string UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zarkovane";
-const std::string VENDOR_KEY = std::string("HKLM\\Software\\") + ZARKOVANE_VENDOR + "\\Zarkovane";
-// Where the installer puts the game unless told otherwise, and its entries
-// in the Start menu of all users (an installer run by an administrator).
-const std::string PROGRAM_FILES_FOLDER = "Program Files/Zarkovane";
-const std::string START_MENU_FOLDER = "ProgramData/Microsoft/Windows/Start Menu/Programs/Zarkovane";
-// An installer that ends, an uninstaller that copies itself and lets its
-// copy work on: each in a few seconds here.
-constexpr Seconds INSTALL_BOUND{120};
-
-std::string with_backslashes(std::string path) {
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
-}
-
-// The path that a Windows program under wine uses for a path of this
-// machine: wine shows the whole file system as drive Z:.
-std::string windows_path(const std::string& path) { return "Z:" + with_backslashes(path); }
-
-// A path under the wine prefix's drive C:, as Windows programs write it.
-std::string on_drive_c(const std::string& relative) { return "C:\\" + with_backslashes(relative); }
-
-fs::path wine_drive_c() { return fs::path(std::getenv("WINEPREFIX")) / "drive_c"; }
-
-// Every file and folder under `root`, by its path relative to it.
-std::set<std::string> paths_under(const fs::path& root) {
-    std::set<std::string> paths;
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
-        paths.insert(fs::relative(it->path(), root).generic_string());
-    }
-    return paths;
-}
-
-std::string read_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A registry key's values as `wine reg query` lists them ("    Name    REG_SZ
-// value", a line each), by name.
-std::map<std::string, std::string> registry_values(const std::string& listing) {
-    std::map<std::string, std::string> values;
-    const std::regex value_line(R"(^[ \t]+(\S+)[ \t]+REG_\w+[ \t]+(.*)$)", std::regex::multiline);
-    for (std::sregex_iterator match(listing.begin(), listing.end(), value_line), end; match != end; ++match) {
-        values[(*match)[1]] = (*match)[2];
-    }
-    return values;
-}
-
-class WindowsGame : public ZarkovaneE2E {
-protected:
-    // Runs a program that ends by itself (not the game) and keeps it in
-    // `finished` to read its output; it must end with `status`.
-    ::testing::AssertionResult runs(const Program& program, std::unique_ptr<GameProcess>& finished,
-                                    int status = 0, const std::string& directory = REPOSITORY) {
-        finished = std::make_unique<GameProcess>(x(), program, directory);
-        if (!finished->started()) {
-            return ::testing::AssertionFailure() << "could not start " << program.command[0] << ": "
-                                                 << finished->error();
-        }
-        const std::optional<int> ended = finished->wait_for_exit(INSTALL_BOUND);
-        if (ended != status) {
-            return ::testing::AssertionFailure()
-                   << program.command[0] << " " << (program.command.size() > 1 ? program.command[1] : "") << ": "
-                   << (ended ? "exit status " + std::to_string(*ended) : std::string("still running")) << "\n"
-                   << finished->output_report();
-        }
-        return ::testing::AssertionSuccess();
-    }
-
-    ::testing::AssertionResult runs(const Program& program, int status = 0) {
-        std::unique_ptr<GameProcess> finished;
-        return runs(program, finished, status);
-    }
-
-    // Plays until the window of `width` x `height` shows the ship at its
-    // start, quits with Q, and gives back what was written until then.
-    ::testing::AssertionResult plays_and_quits(const Program& program, const std::string& directory, int width,
-                                               int height, std::string& output) {
-        ::testing::AssertionResult started = start_program(program, directory);
-        if (!started) {
-            return started;
-        }
-        ::testing::AssertionResult shown = wait_for(
-            std::to_string(width) + "x" + std::to_string(height) + " window with the ship", [&](const Image& image) {
-                return image.width() == width && image.height() == height &&
-                       image.at(width / 2, height - screen_facts::ship::ROW_FROM_BOTTOM) == GREEN_RGB;
-            });
-        if (!shown) {
-            return shown;
-        }
-        ::testing::AssertionResult quit = quits_with_q();
-        output = game_->standard_output();
-        return quit;
-    }
-};
 
 // ------------------------------------------------------------------ usage and console
 
@@ -169,6 +66,116 @@ TEST_F(WindowsGame, StartedFromAConsoleWritesItsLinesThere) {
     const std::string usage = std::regex_replace(redirected->standard_output(), std::regex("\n"), "");
     ASSERT_FALSE(usage.empty());
     EXPECT_NE(shown.find(usage), std::string::npos) << "the console showed:\n" << console->output_report();
+}
+
+// ------------------------------------------------------------------ where it is started
+
+struct StartCase {
+    const char* name;
+    // The folder the game's folder is copied into, under a fresh one; empty:
+    // the unpacked zip's folder itself.
+    const char* parent;
+};
+
+void PrintTo(const StartCase& start_case, std::ostream* out) { *out << start_case.name; }
+
+class StartedByItsPath : public WindowsGame, public ::testing::WithParamInterface<StartCase> {};
+
+// Started by its full path from another folder (a console, a script, "open
+// with"), the game finds its assets in its own folder, also where that
+// folder's name has spaces and letters outside any code page.
+TEST_P(StartedByItsPath, FindsItsAssetsFromAnotherFolder) {
+    TempDir games;
+    TempDir elsewhere;
+    ASSERT_FALSE(games.path().empty() || elsewhere.path().empty());
+    std::string game = WINDOWS_GAME;
+    if (*GetParam().parent != '\0') {
+        const fs::path folder = fs::u8path(games.path()) / fs::u8path(GetParam().parent) / "Zarkovane";
+        fs::create_directories(folder.parent_path());
+        fs::copy(REPOSITORY, folder, fs::copy_options::recursive);
+        game = (folder / "zarkovane.exe").u8string();
+    }
+    ASSERT_TRUE(start_program(Program{{"wine", game}}, elsewhere.path()));
+    EXPECT_TRUE(wait_for("GET READY! over the star field",
+                         [&](const Image& image) { return shows_get_ready(image) && shows_intro_sky(image); }));
+    EXPECT_TRUE(quits_with_q());
+    // Every sound and the font loaded: no warning.
+    EXPECT_EQ(game_->standard_output().find("Warning"), std::string::npos) << game_->output_report();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, StartedByItsPath,
+    ::testing::Values(StartCase{"TheZipsFolder", ""},
+                      StartCase{"SpacesAndUmlauts", "Spiele f\u00fcr sp\u00e4ter \u0141\u00f3d\u017a \u65e5\u672c"}),
+    [](const ::testing::TestParamInfo<StartCase>& param_info) { return std::string(param_info.param.name); });
+
+// A game that cannot start at all (no window can be that large) writes its
+// failure line where the desktop game writes it, to standard error. Started
+// without a console and with nowhere for that line to go (by `start`, as
+// Explorer starts it), it shows the line in a message box instead, and ends
+// once the player has read it.
+TEST_F(WindowsGame, FailedStartWithoutAConsoleShowsItsLineInAMessageBox) {
+    const std::vector<std::string> too_large = {"--width", "100000"};
+    std::unique_ptr<GameProcess> desktop;
+    Program desktop_game{{DESKTOP_GAME}};
+    desktop_game.command.insert(desktop_game.command.end(), too_large.begin(), too_large.end());
+    ASSERT_TRUE(runs(desktop_game, desktop));
+    std::string line = desktop->standard_error();
+    ASSERT_EQ(line.rfind("Failed to create window: ", 0), 0u) << desktop->output_report();
+    line.erase(line.find_last_not_of('\n') + 1);
+
+    // With standard error sent to a file, the line goes there, and no box
+    // waits for anyone.
+    std::unique_ptr<GameProcess> redirected;
+    Program windows_game{{"wine", WINDOWS_GAME}};
+    windows_game.command.insert(windows_game.command.end(), too_large.begin(), too_large.end());
+    ASSERT_TRUE(runs(windows_game, redirected));
+    EXPECT_EQ(redirected->standard_error(), line + "\n");
+
+    Program started{{"wine", "start", "/wait", "zarkovane.exe"}};
+    started.command.insert(started.command.end(), too_large.begin(), too_large.end());
+    game_ = std::make_unique<GameProcess>(x(), started, REPOSITORY);
+    std::vector<Control> box;
+    ASSERT_TRUE(wait_for_text("Zarkovane", line, &box));
+    EXPECT_TRUE(shown_control(box, "OK")) << listing_of(box);
+
+    // Closed by the player (OK, or the window's close button), the box lets
+    // the game end, with status 0 as ever.
+    const std::optional<Window> window = x().find_window("Zarkovane");
+    ASSERT_TRUE(window);
+    x().request_close(*window);
+    EXPECT_EQ(game_->wait_for_exit(EXIT_BOUND), 0) << game_->output_report();
+}
+
+// The readme in the game's folder: plain text with Windows' line ends, the
+// game's options as its usage text gives them, where its licences are (the
+// paths it names are there) and the project's address.
+TEST_F(WindowsGame, ReadmeTellsThePlayerInWindowsLines) {
+    const std::string readme = read_bytes(fs::path(REPOSITORY) / "README.txt");
+    const auto line_feeds = std::count(readme.begin(), readme.end(), '\n');
+    std::ptrdiff_t line_ends = 0;
+    for (auto at = readme.find("\r\n"); at != std::string::npos; at = readme.find("\r\n", at + 2)) {
+        ++line_ends;
+    }
+    EXPECT_GT(line_feeds, 20);
+    EXPECT_EQ(line_ends, line_feeds) << "lines that do not end in CR LF";
+    EXPECT_NE(readme.find(ZARKOVANE_HOMEPAGE), std::string::npos);
+
+    std::unique_ptr<GameProcess> help;
+    ASSERT_TRUE(runs(Program{{"wine", WINDOWS_GAME, "--help"}}, help));
+    const std::string usage = help->standard_output();
+    const std::regex option(R"((^|\s)(--?[a-z]+))");
+    int options = 0;
+    for (std::sregex_iterator match(usage.begin(), usage.end(), option), end; match != end; ++match, ++options) {
+        EXPECT_NE(readme.find((*match)[2].str()), std::string::npos) << (*match)[2];
+    }
+    EXPECT_GE(options, 4) << usage;
+
+    for (std::string licence : {"LICENSE.txt", "licenses", "assets\\fonts\\LICENSE"}) {
+        EXPECT_NE(readme.find(licence), std::string::npos) << licence;
+        std::replace(licence.begin(), licence.end(), '\\', '/');
+        EXPECT_TRUE(fs::exists(fs::path(REPOSITORY) / licence)) << licence;
+    }
 }
 
 // ------------------------------------------------------------------ sound
@@ -231,10 +238,15 @@ class Installer : public WindowsGame, public ::testing::WithParamInterface<Insta
 // choice) puts the zip's files and an uninstaller into the folder, and the
 // game among the Start menu's programs and the installed programs. Started
 // through its Start-menu entry from elsewhere, the game finds its assets in
-// its folder. The uninstaller takes all of it away again.
+// its folder. The uninstaller takes all of it away again, and the key that
+// earlier versions left.
 TEST_P(Installer, InstallsThePlayableGameAndUninstallsEveryTrace) {
     const fs::path drive_c = wine_drive_c();
     const std::set<std::string> before = paths_under(drive_c);
+    // The empty key of the game's maker that earlier versions left behind:
+    // they kept a key of theirs under it and removed only that.
+    ASSERT_TRUE(runs(Program{{"wine", "reg", "add", VENDOR_KEY + "\\Zarkovane"}}));
+    ASSERT_TRUE(runs(Program{{"wine", "reg", "delete", VENDOR_KEY + "\\Zarkovane", "/f"}}));
     TempDir chosen;
     ASSERT_FALSE(chosen.path().empty());
     const fs::path folder =
@@ -262,22 +274,40 @@ TEST_P(Installer, InstallsThePlayableGameAndUninstallsEveryTrace) {
     std::unique_ptr<GameProcess> query;
     ASSERT_TRUE(runs(Program{{"wine", "reg", "query", UNINSTALL_KEY}}, query));
     const std::map<std::string, std::string> entry = registry_values(query->standard_output());
-    EXPECT_EQ(entry, (std::map<std::string, std::string>{
-                         {"DisplayName", "Zarkovane"},
-                         {"DisplayVersion", ZARKOVANE_VERSION},
-                         {"Publisher", ZARKOVANE_VENDOR},
-                         {"DisplayIcon", windows_folder + "\\zarkovane.exe"},
-                         {"UninstallString", "\"" + windows_folder + "\\Uninstall.exe\""},
-                         {"StartMenu", "Zarkovane"},
-                         {"NoModify", "1"},
-                         {"NoRepair", "1"},
-                     }))
+    // Its size in KiB: what the folder holds, give or take a file system's
+    // rounding.
+    const std::string size = entry.count("EstimatedSize") != 0 ? entry.at("EstimatedSize") : "";
+    std::uintmax_t bytes = 0;
+    for (const std::string& path : paths_under(folder)) {
+        bytes += fs::is_regular_file(folder / path) ? fs::file_size(folder / path) : 0;
+    }
+    ASSERT_TRUE(std::regex_match(size, std::regex("0x[0-9a-f]+"))) << query->standard_output();
+    EXPECT_NEAR(static_cast<double>(std::stoul(size, nullptr, 16)), bytes / 1024.0, bytes / 1024.0 / 20);
+    std::map<std::string, std::string> others = entry;
+    others.erase("EstimatedSize");
+    EXPECT_EQ(others, (std::map<std::string, std::string>{
+                          {"DisplayName", "Zarkovane"},
+                          {"DisplayVersion", ZARKOVANE_VERSION},
+                          {"Publisher", ZARKOVANE_VENDOR},
+                          {"DisplayIcon", windows_folder + "\\zarkovane.exe"},
+                          {"InstallLocation", windows_folder},
+                          {"UninstallString", "\"" + windows_folder + "\\Uninstall.exe\""},
+                          {"URLInfoAbout", ZARKOVANE_HOMEPAGE},
+                          {"HelpLink", std::string(ZARKOVANE_HOMEPAGE) + "#readme"},
+                          {"StartMenu", "Zarkovane"},
+                          {"NoModify", "0x1"},
+                          {"NoRepair", "0x1"},
+                      }))
         << query->standard_output();
 
     // Started through the Start-menu entry, from another folder. `start`
     // opens the shortcut as Explorer does and returns; waiting for wine to
     // have no program left, the shell lives as long as the game.
-    ASSERT_TRUE(fs::is_regular_file(drive_c / START_MENU_FOLDER / "Zarkovane.lnk"));
+    // The Start-menu folder: the game, its readme and the uninstaller.
+    EXPECT_EQ(paths_under(drive_c / START_MENU_FOLDER),
+              (std::set<std::string>{"README.lnk", "Uninstall.lnk", "Zarkovane.lnk"}));
+    // No desktop shortcut unless the player asks for one.
+    EXPECT_FALSE(fs::exists(drive_c / DESKTOP_SHORTCUT));
     const std::string shortcut = on_drive_c(START_MENU_FOLDER + "/Zarkovane.lnk");
     TempDir elsewhere;
     ASSERT_TRUE(start_program(Program{{"sh", "-c", "wine start \"$0\" && exec wineserver --wait", shortcut}},
@@ -338,15 +368,18 @@ const char* const ASSET_PATHS[] = {
 class BadInput : public WindowsGame, public ::testing::WithParamInterface<BadInputCase> {};
 
 // The Windows game and the desktop game, started alike, open the same window
-// and write the same start-up lines, to the letter.
+// and write the same start-up lines, to the letter. The Windows game reads
+// the assets of its own folder, so it lies in the folder it is started in.
 TEST_P(BadInput, GivesTheDesktopGamesWordsAndWindow) {
     const BadInputCase& bad = GetParam();
     TempDir folder;
     ASSERT_FALSE(folder.path().empty());
     bad.make_folder(folder.path());
+    const fs::path windows_game = fs::path(folder.path()) / "zarkovane.exe";
+    fs::copy_file(WINDOWS_GAME, windows_game);
 
     Program desktop{{DESKTOP_GAME}};
-    Program windows{{"wine", WINDOWS_GAME}};
+    Program windows{{"wine", windows_game.string()}};
     for (Program* program : {&desktop, &windows}) {
         program->command.insert(program->command.end(), bad.arguments.begin(), bad.arguments.end());
     }
@@ -368,6 +401,7 @@ TEST_P(BadInput, GivesTheDesktopGamesWordsAndWindow) {
 INSTANTIATE_TEST_SUITE_P(
     SameAsOnLinux, BadInput,
     ::testing::Values(
+        BadInputCase{"NoAssets", {}, [](const fs::path&) {}, 800, 600, 6},
         BadInputCase{"BrokenAssets",
                      {},
                      [](const fs::path& folder) {

@@ -1,0 +1,37 @@
+// Writes each named file's compressed twins beside it: file.br (Brotli) and
+// file.gz (gzip), at their strongest settings, for a web server to send in
+// place of the file to a browser that takes that encoding (serve.mjs does,
+// and so can any static host). The output depends on the input alone.
+//
+//   node platform/web/compress.mjs <file>...
+import {readFileSync, writeFileSync} from 'node:fs';
+import {brotliCompressSync, constants, gzipSync} from 'node:zlib';
+
+const TEXT = /\.(html|js|mjs|css|txt|svg|json|webmanifest)$/;
+
+function twins(bytes, file) {
+  return {
+    '.br': brotliCompressSync(bytes, {
+      params: {
+        [constants.BROTLI_PARAM_QUALITY]: constants.BROTLI_MAX_QUALITY,
+        [constants.BROTLI_PARAM_LGWIN]: constants.BROTLI_MAX_WINDOW_BITS,
+        [constants.BROTLI_PARAM_MODE]: TEXT.test(file) ? constants.BROTLI_MODE_TEXT : constants.BROTLI_MODE_GENERIC,
+        [constants.BROTLI_PARAM_SIZE_HINT]: bytes.length,
+      },
+    }),
+    // Node writes no file name and a zero time into the gzip header.
+    '.gz': gzipSync(bytes, {level: constants.Z_BEST_COMPRESSION, memLevel: 9}),
+  };
+}
+
+const files = process.argv.slice(2);
+if (files.length === 0) {
+  console.error('usage: node compress.mjs <file>...');
+  process.exit(2);
+}
+for (const file of files) {
+  const bytes = readFileSync(file);
+  for (const [suffix, compressed] of Object.entries(twins(bytes, file))) {
+    writeFileSync(file + suffix, compressed);
+  }
+}

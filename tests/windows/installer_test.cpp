@@ -1,0 +1,360 @@
+// The installer as a player goes through it, page by page with the keys, and
+// the installer and the uninstaller while the game runs, shown to the player
+// and silent. What the pages and message boxes say is read by win_probe.exe
+// (wine_fixture.h), what they show on the screen from the X server.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "wine_fixture.h"
+
+namespace {
+
+using namespace wine_test;
+
+const std::string VERSION = ZARKOVANE_VERSION;
+const std::string SETUP_TITLE = "Zarkovane " + VERSION + " Setup";
+const std::string UNINSTALL_TITLE = "Zarkovane " + VERSION + " Uninstall";
+
+// The paragraphs of the game's licence, each as one line of words.
+std::vector<std::string> licence_paragraphs() {
+    std::istringstream licence(read_bytes(ZARKOVANE_LICENSE));
+    std::vector<std::string> paragraphs(1);
+    for (std::string line; std::getline(licence, line);) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos) {
+            if (!paragraphs.back().empty()) {
+                paragraphs.emplace_back();
+            }
+        } else {
+            paragraphs.back() += (paragraphs.back().empty() ? "" : " ") + line;
+        }
+    }
+    if (paragraphs.back().empty()) {
+        paragraphs.pop_back();
+    }
+    return paragraphs;
+}
+
+// The lines of a text box, without empty ones.
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        line.erase(line.find_last_not_of("\r ") + 1);
+        if (!line.empty()) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// The installer's pictures are drawn from the game's icon, whose ship is the
+// game's green: the install system's own pictures have none of it.
+::testing::AssertionResult shows_the_icons_ship(const Image& image, int least) {
+    const auto green = std::count_if(image.pixels().begin(), image.pixels().end(), [](std::uint32_t pixel) {
+        return (pixel & 0xFFFFFFu) == 0x00FF00u;
+    });
+    if (green < least) {
+        return ::testing::AssertionFailure() << green << " pixels of the ship's green, not " << least;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+bool running_message(const std::vector<Control>& controls) {
+    const bool told = std::any_of(controls.begin(), controls.end(), [](const Control& control) {
+        return control.shown && control.kind == "Static" && control.text.rfind("Zarkovane is running.", 0) == 0;
+    });
+    return told && shown_control(controls, "&Retry") && shown_control(controls, "Cancel");
+}
+
+class Installer : public WindowsGame {
+protected:
+    // The installed game: every file and its bytes, the Start-menu folder,
+    // the desktop shortcut and the installed-programs entry.
+    std::map<std::string, std::string> installed(const fs::path& folder) {
+        std::map<std::string, std::string> state;
+        for (const auto& [path, bytes] : contents_under(folder)) {
+            state["folder/" + path] = bytes;
+        }
+        for (const std::string& path : paths_under(wine_drive_c() / START_MENU_FOLDER)) {
+            state["start menu/" + path] = "";
+        }
+        if (fs::exists(wine_drive_c() / DESKTOP_SHORTCUT)) {
+            state["desktop"] = "";
+        }
+        std::unique_ptr<GameProcess> query;
+        state["registry"] = runs(Program{{"wine", "reg", "query", UNINSTALL_KEY}}, query)
+                                ? query->standard_output()
+                                : "(no entry)";
+        return state;
+    }
+
+    // Nothing of the game is left: no file, no shortcut, no registry key.
+    void expect_removed(const fs::path& folder) {
+        EXPECT_FALSE(fs::exists(folder)) << "left: " << ::testing::PrintToString(paths_under(folder));
+        EXPECT_FALSE(fs::exists(wine_drive_c() / START_MENU_FOLDER));
+        EXPECT_FALSE(fs::exists(wine_drive_c() / DESKTOP_SHORTCUT));
+        EXPECT_TRUE(runs(Program{{"wine", "reg", "query", UNINSTALL_KEY}}, 1));
+        EXPECT_TRUE(runs(Program{{"wine", "reg", "query", VENDOR_KEY}}, 1));
+    }
+
+    // Plays the installed game, started by its path, until it shows the intro.
+    ::testing::AssertionResult plays(const fs::path& folder) {
+        TempDir elsewhere;
+        ::testing::AssertionResult started =
+            start_program(Program{{"wine", (folder / "zarkovane.exe").string()}}, elsewhere.path());
+        if (!started) {
+            return started;
+        }
+        return wait_for("GET READY!", [&](const Image& image) { return shows_get_ready(image); });
+    }
+
+    // Closes the game's window, as a player does, and waits for its end.
+    ::testing::AssertionResult closes_the_game() {
+        const std::optional<Window> window = x().find_window("Zarkovane");
+        if (!window) {
+            return ::testing::AssertionFailure() << "no game window to close";
+        }
+        x().request_close(*window);
+        return exits_cleanly();
+    }
+
+    // Starts a program with pages (the installer, the uninstaller).
+    void start_pages(const std::vector<std::string>& command) {
+        pages_ = std::make_unique<GameProcess>(x(), Program{command}, REPOSITORY);
+    }
+
+    // Presses a key on the page or box in front and waits for the window
+    // titled `title` to show `text`.
+    ::testing::AssertionResult press_for(const std::string& key, const std::string& title, const std::string& text,
+                                         std::vector<Control>* shown = nullptr) {
+        x().tap_key(key);
+        return wait_for_text(title, text, shown);
+    }
+
+    // Holds Alt while pressing `letter`: a box's underlined letter.
+    void press_alt(const std::string& letter) {
+        x().key_down("Alt_L");
+        x().tap_key(letter);
+        x().key_up("Alt_L");
+    }
+
+    std::unique_ptr<GameProcess> pages_;
+};
+
+// ------------------------------------------------------------------ by hand
+
+struct FinishCase {
+    const char* name;
+    bool run;
+    bool desktop_shortcut;
+};
+
+void PrintTo(const FinishCase& finish, std::ostream* out) { *out << finish.name; }
+
+class InstallerByHand : public Installer, public ::testing::WithParamInterface<FinishCase> {};
+
+// Next through every page, as a player does: the installer names its
+// version in its title and branding line, shows the game's own pictures and
+// the licence laid out for its box, and its finish page offers to run the
+// game (ticked) and a desktop shortcut (not ticked). Whatever the player
+// chose happens, and the uninstaller takes all of it away.
+TEST_P(InstallerByHand, GoesPageByPageAndDoesWhatTheFinishPageChose) {
+    const fs::path folder = wine_drive_c() / PROGRAM_FILES_FOLDER;
+    // The shell lives on until wine has no program left, so that a game
+    // that the finish page starts counts as this program's.
+    game_ = std::make_unique<GameProcess>(x(), Program{{"sh", "-c", "wine \"$0\" && exec wineserver --wait", SETUP}},
+                                          REPOSITORY);
+    ASSERT_TRUE(game_->started()) << game_->error();
+
+    std::vector<Control> page;
+    ASSERT_TRUE(wait_for_text(SETUP_TITLE, "Welcome to " + SETUP_TITLE, &page));
+    for (const Control& control : page) {
+        EXPECT_EQ(control.text.find("Nullsoft"), std::string::npos) << listing_of(page);
+    }
+    EXPECT_TRUE(std::any_of(page.begin(), page.end(),
+                            [](const Control& control) { return control.text == "Zarkovane " + VERSION; }))
+        << "no branding line of the game's:\n"
+        << listing_of(page);
+    const std::optional<Window> window = x().find_window(SETUP_TITLE);
+    ASSERT_TRUE(window);
+    std::optional<Image> shown = x().capture(*window);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shows_the_icons_ship(*shown, 200)) << "the welcome page's picture";
+
+    // The licence: each paragraph one line, which the box wraps at its
+    // width, never a line broken short.
+    x().tap_key("Return");
+    ASSERT_TRUE(wait_for_controls(SETUP_TITLE, "the licence", [](const std::vector<Control>& controls) {
+        return std::any_of(controls.begin(), controls.end(),
+                           [](const Control& control) { return control.shown && control.kind == "RichEdit20W"; });
+    }, &page));
+    const auto licence = std::find_if(page.begin(), page.end(),
+                                      [](const Control& control) { return control.kind == "RichEdit20W"; });
+    EXPECT_EQ(lines_of(licence->text), licence_paragraphs());
+    shown = x().capture(*window);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shows_the_icons_ship(*shown, 10)) << "the header's picture";
+
+    ASSERT_TRUE(press_for("Return", SETUP_TITLE, on_drive_c(PROGRAM_FILES_FOLDER)));
+    ASSERT_TRUE(press_for("Return", SETUP_TITLE, "&Install"));
+    ASSERT_TRUE(press_for("Return", SETUP_TITLE, "Completing " + SETUP_TITLE, &page));
+    ASSERT_TRUE(shown_control(page, "&Run Zarkovane")) << listing_of(page);
+    ASSERT_TRUE(shown_control(page, "Create a &desktop shortcut")) << listing_of(page);
+    EXPECT_EQ(shown_control(page, "&Run Zarkovane")->check, 1);
+    EXPECT_EQ(shown_control(page, "Create a &desktop shortcut")->check, 0);
+
+    const FinishCase& finish = GetParam();
+    if (!finish.run) {
+        press_alt("r");
+    }
+    if (finish.desktop_shortcut) {
+        press_alt("d");
+    }
+    ASSERT_TRUE(wait_for_controls(SETUP_TITLE, "the boxes as chosen", [&](const std::vector<Control>& controls) {
+        const Control* run = shown_control(controls, "&Run Zarkovane");
+        const Control* desktop = shown_control(controls, "Create a &desktop shortcut");
+        return run && desktop && run->check == (finish.run ? 1 : 0) &&
+               desktop->check == (finish.desktop_shortcut ? 1 : 0);
+    }));
+    x().tap_key("Return");
+
+    if (finish.run) {
+        EXPECT_TRUE(wait_for("GET READY! over the star field", [&](const Image& image) {
+            return shows_get_ready(image) && shows_intro_sky(image);
+        }));
+        EXPECT_TRUE(quits_with_q());
+    } else {
+        // Nothing left running in wine.
+        EXPECT_EQ(game_->wait_for_exit(INSTALL_BOUND), 0) << game_->output_report();
+    }
+    EXPECT_EQ(fs::exists(wine_drive_c() / DESKTOP_SHORTCUT), finish.desktop_shortcut);
+
+    ASSERT_TRUE(runs(Program{{"wine", WIN_PROBE, "wait", on_drive_c(PROGRAM_FILES_FOLDER + "/Uninstall.exe"), "/S"}}));
+    expect_removed(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, InstallerByHand,
+                         ::testing::Values(FinishCase{"RunTheGame", true, false},
+                                           FinishCase{"DesktopShortcutOnly", false, true}),
+                         [](const ::testing::TestParamInfo<FinishCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
+
+// ------------------------------------------------------------------ with the game running
+
+// An upgrade and an uninstall by hand while the game runs: each asks the
+// player to close the game, changes nothing when told to stop (Cancel), and
+// goes on once the game is closed (Retry).
+TEST_F(Installer, ByHandWaitsForTheRunningGameToClose) {
+    const fs::path folder = wine_drive_c() / PROGRAM_FILES_FOLDER;
+    ASSERT_TRUE(runs(Program{{"wine", SETUP, "/S"}}));
+    ASSERT_TRUE(plays(folder));
+    const std::map<std::string, std::string> before = installed(folder);
+
+    start_pages({"wine", SETUP});
+    ASSERT_TRUE(wait_for_controls(SETUP_TITLE, "the running game's message", running_message));
+    x().tap_key("Escape");
+    EXPECT_EQ(pages_->wait_for_exit(INSTALL_BOUND), 2) << pages_->output_report();
+    EXPECT_TRUE(game_->running());
+    EXPECT_EQ(installed(folder), before);
+
+    start_pages({"wine", SETUP});
+    ASSERT_TRUE(wait_for_controls(SETUP_TITLE, "the running game's message", running_message));
+    ASSERT_TRUE(closes_the_game());
+    ASSERT_TRUE(press_for("Return", SETUP_TITLE, "Welcome to " + SETUP_TITLE));
+    ASSERT_TRUE(press_for("Return", SETUP_TITLE, "I &Agree"));
+    ASSERT_TRUE(press_for("Return", SETUP_TITLE, on_drive_c(PROGRAM_FILES_FOLDER)));
+    ASSERT_TRUE(press_for("Return", SETUP_TITLE, "&Install"));
+    ASSERT_TRUE(press_for("Return", SETUP_TITLE, "Completing " + SETUP_TITLE));
+    press_alt("r");
+    ASSERT_TRUE(wait_for_controls(SETUP_TITLE, "the run box cleared", [](const std::vector<Control>& controls) {
+        const Control* run = shown_control(controls, "&Run Zarkovane");
+        return run && run->check == 0;
+    }));
+    x().tap_key("Return");
+    EXPECT_EQ(pages_->wait_for_exit(INSTALL_BOUND), 0) << pages_->output_report();
+    // The upgrade put the same files back, and the same entries.
+    EXPECT_EQ(installed(folder), before);
+
+    ASSERT_TRUE(plays(folder));
+    const std::string uninstaller = on_drive_c(PROGRAM_FILES_FOLDER + "/Uninstall.exe");
+    start_pages({"wine", uninstaller});
+    ASSERT_TRUE(wait_for_controls(UNINSTALL_TITLE, "the running game's message", running_message));
+    x().tap_key("Escape");
+    ASSERT_TRUE(wait_until_closed(UNINSTALL_TITLE));
+    EXPECT_TRUE(game_->running());
+    EXPECT_EQ(installed(folder), before);
+
+    start_pages({"wine", uninstaller});
+    ASSERT_TRUE(wait_for_controls(UNINSTALL_TITLE, "the running game's message", running_message));
+    ASSERT_TRUE(closes_the_game());
+    ASSERT_TRUE(press_for("Return", UNINSTALL_TITLE, "&Uninstall"));
+    ASSERT_TRUE(press_for("Return", UNINSTALL_TITLE, "&Close"));
+    x().tap_key("Return");
+    ASSERT_TRUE(wait_until_closed(UNINSTALL_TITLE));
+    ASSERT_TRUE(runs(Program{{"wineserver", "--wait"}}));
+    expect_removed(folder);
+}
+
+struct SilentCase {
+    const char* name;
+    // The command, given the folder the game is installed in (no spaces, so
+    // that the uninstaller takes it unquoted after _?=).
+    std::function<std::vector<std::string>(const std::string& folder)> command;
+};
+
+void PrintTo(const SilentCase& silent, std::ostream* out) { *out << silent.name; }
+
+class SilentWithTheGameRunning : public Installer, public ::testing::WithParamInterface<SilentCase> {};
+
+// Run silently while the game runs, the installer (an upgrade) and the
+// uninstaller end with exit code 2 and change nothing; once the game is
+// closed the uninstaller removes everything.
+TEST_P(SilentWithTheGameRunning, FailsAndChangesNothing) {
+    TempDir chosen;
+    ASSERT_FALSE(chosen.path().empty());
+    const fs::path folder = fs::path(chosen.path()) / "Zarkovane";
+    const std::string windows_folder = windows_path(folder.string());
+    ASSERT_TRUE(runs(Program{{"wine", SETUP, "/S", "/D=" + windows_folder}}));
+    ASSERT_TRUE(plays(folder));
+    const std::map<std::string, std::string> before = installed(folder);
+
+    EXPECT_TRUE(runs(Program{GetParam().command(windows_folder)}, 2));
+    EXPECT_TRUE(game_->running());
+    EXPECT_EQ(installed(folder), before);
+
+    ASSERT_TRUE(closes_the_game());
+    ASSERT_TRUE(runs(Program{{"wine", WIN_PROBE, "wait", windows_folder + "\\Uninstall.exe", "/S"}}));
+    expect_removed(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, SilentWithTheGameRunning,
+    ::testing::Values(
+        SilentCase{"Upgrade",
+                   [](const std::string& folder) {
+                       return std::vector<std::string>{"wine", SETUP, "/S", "/D=" + folder};
+                   }},
+        // The uninstaller hands its work to a copy of itself and ends at
+        // once; win_probe waits for the copy too.
+        SilentCase{"Uninstall",
+                   [](const std::string& folder) {
+                       return std::vector<std::string>{"wine", WIN_PROBE, "wait", folder + "\\Uninstall.exe", "/S"};
+                   }},
+        // Run in place, as the installer runs an installed version's.
+        SilentCase{"UninstallInPlace",
+                   [](const std::string& folder) {
+                       return std::vector<std::string>{"wine", folder + "\\Uninstall.exe", "/S", "_?=" + folder};
+                   }}),
+    [](const ::testing::TestParamInfo<SilentCase>& param_info) { return std::string(param_info.param.name); });
+
+}  // namespace
