@@ -34,14 +34,16 @@ function siteCopy() {
 }
 
 // The site rebuilt as build `name`: its page carries the name in a meta tag,
-// and its script sets it when it runs. The service worker is written again as
-// the build writes it.
+// and its script sets it when it runs. The service worker is written again,
+// and the changed files compressed, as the build does.
 function rebuild(root, name) {
   const game = join(root, 'game');
   const index = readFileSync(join(game, 'index.html'), 'utf8').replace(/\n<meta name="build"[^>]*>/, '');
   writeFileSync(join(game, 'index.html'), index.replace('</title>', `</title>\n<meta name="build" content="${name}">`));
   writeFileSync(join(game, 'page.js'), `${readFileSync(join(game, 'page.js'), 'utf8')}\nwindow.__build = '${name}';\n`);
   execFileSync(process.execPath, [join(WEB, 'stamp_service_worker.mjs'), game, join(WEB, 'service_worker.js')]);
+  execFileSync(process.execPath, [join(WEB, 'compress.mjs'),
+    ...['index.html', 'page.js', 'service_worker.js'].map((file) => join(game, file))]);
 }
 
 // Runs in the page before its scripts: every state that the service worker
@@ -95,6 +97,7 @@ describe('the page as an installed game', () => {
   let offline = false;  // the network is down: the server answers nothing
   let damaged = null;   // a file the server hands out changed, as mid-update
   let stalled = null;   // the answers held back for the worker's script (a slow network)
+  const workerAnswers = [];  // the statuses of the answers for the worker's script
 
   before(async () => {
     browser = await launchBrowser();
@@ -104,9 +107,16 @@ describe('the page as an installed game', () => {
         response.socket.destroy();
         return true;
       }
-      if (stalled && path.startsWith('/game/service_worker.js')) {
-        stalled.push(response);
-        return true;
+      if (path.startsWith('/game/service_worker.js')) {
+        if (stalled) {
+          stalled.push(response);
+          return true;
+        }
+        const writeHead = response.writeHead;
+        response.writeHead = (status, ...rest) => {
+          workerAnswers.push(status);
+          return writeHead.call(response, status, ...rest);
+        };
       }
       if (damaged && path === `/game/${damaged}`) {
         const bytes = Buffer.concat([readFileSync(join(root, 'game', damaged)), Buffer.from('\n// changed\n')]);
@@ -224,9 +234,12 @@ describe('the page as an installed game', () => {
   });
 
   it('plays after a reload with no network', async () => {
+    workerAnswers.length = 0;
     const {page, log} = await open();
     await waitForGame(page, log);
     assert.equal(await workerOutcome(page), 'activated');
+    // The visit asked whether the site had changed, which cost a 304.
+    assert.ok(workerAnswers.includes(304), `the worker's script answered ${workerAnswers}`);
     offline = true;
     await page.setOfflineMode(true);
     try {
