@@ -22,6 +22,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -32,6 +33,7 @@ namespace {
 // run.
 const fs::path COMMITTED_ASSETS = "assets";
 const fs::path COMMITTED_ICONS = "packaging/icons";
+const fs::path COMMITTED_WEB_ICONS = "platform/web/icons";
 
 const char* const SOUND_PATHS[] = {
     "sounds/bullet_shoot.wav",
@@ -473,6 +475,60 @@ TEST(IconLookTest, GreenShipFiresUpAtAnEnemyWithTwoEyes) {
     const std::vector<Blob> shots = find_blobs(icon.get(), gap, shot_white);
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_GT(shots[0].box.h, shots[0].box.w * 2) << "a tall, thin shot";
+}
+
+// The web page's icons, the maskable one too, are what the generator writes.
+TEST(IconFileTest, CommittedWebIconsAreWhatTheGeneratorWrites) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty()) << "no temporary directory";
+    std::string error;
+    ASSERT_TRUE(asset_tools::write_web_icons(dir.path().string(), error)) << error;
+    std::vector<std::pair<std::string, int>> files;
+    for (const int size : asset_tools::WEB_ICON_SIZES) {
+        files.emplace_back(asset_tools::web_icon_relative_path(size), size);
+    }
+    files.emplace_back(asset_tools::WEB_MASKABLE_ICON_RELATIVE_PATH, asset_tools::WEB_MASKABLE_ICON_SIZE);
+    for (const auto& [relative, size] : files) {
+        const SurfacePtr generated = load_rgba(dir.path() / relative);
+        ASSERT_TRUE(generated) << relative << ": " << SDL_GetError();
+        const SurfacePtr committed = load_rgba(COMMITTED_WEB_ICONS / relative);
+        ASSERT_TRUE(committed) << relative << ": " << SDL_GetError();
+        EXPECT_EQ(committed->w, size) << relative;
+        EXPECT_EQ(committed->h, size) << relative;
+        expect_same_pixels(committed.get(), generated.get(), relative);
+    }
+}
+
+// A phone cuts the maskable icon to a circle, a rounded square or a drop:
+// the sky reaches every edge, and the ship and the enemy lie wholly within
+// the middle circle that every mask keeps.
+TEST(IconLookTest, MaskableIconKeepsItsFiguresInsideEveryMask) {
+    const SurfacePtr icon = load_rgba(COMMITTED_WEB_ICONS / asset_tools::WEB_MASKABLE_ICON_RELATIVE_PATH);
+    ASSERT_TRUE(icon) << SDL_GetError();
+    const int size = icon->w;
+    for (int i = 0; i < size; ++i) {
+        for (const SDL_Point edge : {SDL_Point{i, 0}, SDL_Point{i, size - 1}, SDL_Point{0, i}, SDL_Point{size - 1, i}}) {
+            ASSERT_TRUE(opaque(pixel_at(icon.get(), edge.x, edge.y))) << edge.x << "," << edge.y;
+        }
+    }
+    const double centre = size / 2.0;
+    const double safe_radius = size * asset_tools::MASKABLE_SAFE_DIAMETER / 2.0;
+    int figure_pixels = 0;
+    double farthest = 0.0;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const std::uint8_t* px = pixel_at(icon.get(), x, y);
+            if (ship_green(px) || enemy_magenta(px)) {
+                ++figure_pixels;
+                farthest = std::max(farthest, std::hypot(x + 0.5 - centre, y + 0.5 - centre));
+            }
+        }
+    }
+    EXPECT_GT(figure_pixels, size * size / 20) << "the figures are drawn, and not tiny";
+    EXPECT_LT(farthest, safe_radius);
+    const SDL_Rect whole = {0, 0, size, size};
+    EXPECT_EQ(find_blobs(icon.get(), whole, ship_green).size(), 1u);
+    EXPECT_EQ(find_blobs(icon.get(), whole, enemy_magenta).size(), 1u);
 }
 
 // ------------------------------------------------------------ Windows icon ---

@@ -45,10 +45,41 @@ Shape triangle(double ax, double ay, double bx, double by, double cx, double cy,
 
 Rgb rgb(const SDL_Color& c) { return {c.r, c.g, c.b}; }
 
+// The shape drawn `factor` times as large about the icon's centre.
+Shape scaled_about_centre(Shape s, double factor) {
+    constexpr double centre = ICON_DESIGN_SIZE / 2.0;
+    auto place = [&](double& v) { v = centre + (v - centre) * factor; };
+    switch (s.kind) {
+        case Shape::Kind::box:
+            place(s.x[0]);
+            place(s.y[0]);
+            s.x[1] *= factor;
+            s.x[2] *= factor;
+            s.y[1] *= factor;
+            break;
+        case Shape::Kind::disc:
+            place(s.x[0]);
+            place(s.y[0]);
+            s.x[1] *= factor;
+            break;
+        case Shape::Kind::triangle:
+            for (int i = 0; i < 3; ++i) {
+                place(s.x[i]);
+                place(s.y[i]);
+            }
+            break;
+    }
+    return s;
+}
+
+enum class IconForm { tile, maskable };
+
 // The picture, back to front. Sizes and colours are the game's own: the ship,
 // an enemy and a player's shot as the game makes them, drawn 2.2 icon units
-// per game pixel, stacked in the middle of a rounded tile of dark sky.
-std::vector<Shape> icon_shapes() {
+// per game pixel, stacked in the middle of a rounded tile of dark sky. The
+// maskable form fills the whole square with the sky and draws the figures
+// smaller, so that the ship's wide base stays inside the circle a mask keeps.
+std::vector<Shape> icon_shapes(IconForm form = IconForm::tile) {
     const Player ship;
     const Enemy enemy(0.0f, 0.0f);
     const Bullet shot(0.0f, 0.0f, false);
@@ -56,7 +87,11 @@ std::vector<Shape> icon_shapes() {
     constexpr double centre = ICON_DESIGN_SIZE / 2.0;
 
     std::vector<Shape> shapes;
-    shapes.push_back(box(8, 8, 240, 240, 40, {5, 7, 26}, {22, 29, 68}));
+    if (form == IconForm::maskable) {
+        shapes.push_back(box(0, 0, ICON_DESIGN_SIZE, ICON_DESIGN_SIZE, 0, {5, 7, 26}, {22, 29, 68}));
+    } else {
+        shapes.push_back(box(8, 8, 240, 240, 40, {5, 7, 26}, {22, 29, 68}));
+    }
     const Rgb star_white{235, 240, 255};
     const Rgb star_blue{170, 200, 255};
     const Rgb star_warm{255, 225, 170};
@@ -66,6 +101,7 @@ std::vector<Shape> icon_shapes() {
     shapes.push_back(disc(206, 132, 3.0, star_white));
     shapes.push_back(disc(38, 214, 2.0, star_blue));
     shapes.push_back(disc(218, 212, 2.5, star_white));
+    const std::size_t figures = shapes.size();
 
     // The enemy: a square body with two round black eyes, each of radius 5
     // centred on row 15, in columns 10 and 30, as the game paints a square one.
@@ -90,6 +126,11 @@ std::vector<Shape> icon_shapes() {
     const double ship_bottom = ship_top + ship.height * unit;
     shapes.push_back(triangle(centre, ship_top, centre - ship_half, ship_bottom, centre + ship_half, ship_bottom,
                               rgb(ship.base_color)));
+    if (form == IconForm::maskable) {
+        for (std::size_t i = figures; i < shapes.size(); ++i) {
+            shapes[i] = scaled_about_centre(shapes[i], 0.72);
+        }
+    }
     return shapes;
 }
 
@@ -178,11 +219,14 @@ std::string icon_png_relative_path(int size) {
     return "hicolor/" + side + "x" + side + "/apps/zarkovane.png";
 }
 
+std::string web_icon_relative_path(int size) { return "icon-" + std::to_string(size) + ".png"; }
+
+namespace {
+
 // Each pixel is the average of 8 by 8 samples, each taking the colour of the
 // front-most shape under it; samples outside every shape are transparent.
-std::vector<std::uint8_t> render_icon(int size) {
+std::vector<std::uint8_t> render_shapes(const std::vector<Shape>& shapes, int size) {
     constexpr int SAMPLES = 8;
-    const std::vector<Shape> shapes = icon_shapes();
     const double scale = static_cast<double>(ICON_DESIGN_SIZE) / size;
     std::vector<std::uint8_t> out(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4, 0);
     for (int y = 0; y < size; ++y) {
@@ -213,6 +257,14 @@ std::vector<std::uint8_t> render_icon(int size) {
         }
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> render_icon(int size) { return render_shapes(icon_shapes(), size); }
+
+std::vector<std::uint8_t> render_maskable_icon(int size) {
+    return render_shapes(icon_shapes(IconForm::maskable), size);
 }
 
 std::string icon_svg() {
@@ -278,6 +330,19 @@ bool write_window_icon(const std::string& assets_dir, std::string& error) {
     std::vector<std::uint8_t> pixels = render_icon(WINDOW_ICON_SIZE);
     return write_png(std::filesystem::path(assets_dir) / WINDOW_ICON_RELATIVE_PATH, pixels, WINDOW_ICON_SIZE,
                      WINDOW_ICON_SIZE, SDL_PIXELFORMAT_RGBA32, error);
+}
+
+bool write_web_icons(const std::string& web_icon_dir, std::string& error) {
+    const std::filesystem::path root(web_icon_dir);
+    for (const int size : WEB_ICON_SIZES) {
+        std::vector<std::uint8_t> pixels = render_icon(size);
+        if (!write_png(root / web_icon_relative_path(size), pixels, size, size, SDL_PIXELFORMAT_RGBA32, error)) {
+            return false;
+        }
+    }
+    std::vector<std::uint8_t> pixels = render_maskable_icon(WEB_MASKABLE_ICON_SIZE);
+    return write_png(root / WEB_MASKABLE_ICON_RELATIVE_PATH, pixels, WEB_MASKABLE_ICON_SIZE, WEB_MASKABLE_ICON_SIZE,
+                     SDL_PIXELFORMAT_RGBA32, error);
 }
 
 }  // namespace asset_tools

@@ -419,7 +419,9 @@
       }
     });
 
-    afterFirstPaint(() => {
+    // After the first paint, and once the kept copy of the site is known to
+    // be the newest (offline.js).
+    afterFirstPaint(() => Promise.resolve(window.keptBuildChecked).then(() => {
       // The three files at once; the code is compiled as soon as it is in,
       // while the rest may still be coming.
       const code = download(GAME_CODE).then((bytes) => WebAssembly.compile(bytes).catch(() => {
@@ -432,7 +434,7 @@
         })
         .then((instance) => showStartScreen(() => play(instance, soundForGame())))
         .catch((error) => fail(error.message));
-    });
+    }));
   }
 
   start();

@@ -1,7 +1,7 @@
 // The command line's options in the page's address: the canvas takes the
 // size asked for, absurd values are read and limited as the command line's
 // are, and fullscreen, asked for in the address or switched in the settings
-// panel, is the browser's own.
+// panel, is the browser's own, and takes the page's play area.
 import assert from 'node:assert/strict';
 import {describe, it} from 'node:test';
 
@@ -65,11 +65,11 @@ describe('options in the address', () => {
     await waitUntil('the start screen', () => inPage(page, () => document.body.dataset.state === 'ready'));
     assert.equal(await fullscreenElement(page), null);
     await waitForGame(page, log);
-    await waitUntil('fullscreen with the game', async () => (await fullscreenElement(page)) === 'canvas');
+    await waitUntil('fullscreen with the game', async () => (await fullscreenElement(page)) === 'playfield');
     // The frame fills the screen and keeps its shape: the ship shows at the
     // bottom middle of the larger picture.
     const shown = await waitForScreen(page, 'the game scaled to the screen',
-      (s) => s.width > 800 && s.fitted().shipCenter(SHIP_ROW) !== null);
+      (s) => s.shown.width > 800 && s.fitted().shipCenter(SHIP_ROW) !== null);
     assert.ok(Math.abs(shown.fitted().shipCenter(SHIP_ROW) - SHIP_START_CENTER) <= 60);
 
     // The panel's switch, then Apply: Escape opens it on Apply; Down twice
@@ -77,7 +77,7 @@ describe('options in the address', () => {
     // quick tap, pressed and released before the next frame (as a fast
     // finger or a slow machine gives): it still switches at once, without
     // waiting for another key.
-    for (const fullscreen of [null, 'canvas']) {
+    for (const fullscreen of [null, 'playfield']) {
       await page.keyboard.press('Escape');
       await waitForScreen(page, 'the settings panel', (s) => showsSettingsPanel(s.fitted()));
       for (const key of ['ArrowDown', 'ArrowDown', 'Enter', 'ArrowUp', 'ArrowUp']) {
@@ -104,7 +104,7 @@ describe('options in the address', () => {
       const {page, log} = await session.open({query});
       await waitForGame(page, log);
       if (on) {
-        await waitUntil('fullscreen with the game', async () => (await fullscreenElement(page)) === 'canvas');
+        await waitUntil('fullscreen with the game', async () => (await fullscreenElement(page)) === 'playfield');
       } else {
         // The request, where there is one, is made after the first frame.
         await waitFrames(page, 30);

@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import {before, describe, it} from 'node:test';
 
 import {
-  browserSession, gameOverEntries, hold, inPage, pageMessage, shipRow, showsGameOver, waitForGame, waitForScreen,
-  waitUntil,
+  browserSession, gameOverEntries, gamePoint, hold, pageMessage, shipRow, showsGameOver, waitForGame,
+  waitForScreen, waitUntil,
 } from './support.mjs';
 
 const HEIGHT = 300;
@@ -41,8 +41,9 @@ describe('a lost game in the browser', () => {
 
   it('ends when the Quit entry is clicked', async () => {
     await waitForScreen(page, 'the next game lost', (shown) => showsGameOver(shown, null, HEIGHT));
-    const box = await inPage(page, () => document.getElementById('canvas').getBoundingClientRect().toJSON());
-    await page.mouse.click(box.x + QUIT_ENTRY.x, box.y + QUIT_ENTRY.y);
+    // The page shows the game larger than its own size: the click is mapped.
+    const quit = await gamePoint(page, QUIT_ENTRY.x, QUIT_ENTRY.y);
+    await page.mouse.click(quit.x, quit.y);
     assert.equal(await waitUntil('the ended page', () => pageMessage(page)), 'The game has ended.');
     assert.deepEqual(log.errors, []);
   });

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import {describe, it} from 'node:test';
 
 import {
-  browserSession, hold, inPage, SHIP_ROW, showsIntro, showsSettingsPanel, waitForGame, waitForScreen, waitUntil,
+  browserSession, gamePoint, hold, inPage, SHIP_ROW, showsIntro, showsSettingsPanel, waitForGame, waitForScreen, waitUntil,
 } from './support.mjs';
 
 // The star field and the ship: the game's own picture.
@@ -58,8 +58,9 @@ describe('a lost graphics context', () => {
     await waitForScreen(page, 'the settings panel', showsSettingsPanel);
     await loseAndRestore(page);
     await waitForScreen(page, 'the settings panel again', showsSettingsPanel);
-    const box = await inPage(page, () => document.getElementById('canvas').getBoundingClientRect().toJSON());
-    await page.mouse.click(box.x + CLOSE.x, box.y + CLOSE.y);
+    // The page shows the game at the window's scale: the click is mapped.
+    const close = await gamePoint(page, CLOSE.x, CLOSE.y);
+    await page.mouse.click(close.x, close.y);
     await waitForScreen(page, 'the game after Close', (shown) => showsGame(shown) && !showsSettingsPanel(shown));
     assert.deepEqual(log.errors, []);
     await page.close();

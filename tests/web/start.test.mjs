@@ -123,17 +123,22 @@ describe('the start screen', () => {
     });
   }
 
-  it('ends without an error when Q is the first key of the game', async () => {
-    const {page, log} = await session.open();
-    await waitForGame(page, log);
-    await hold(page, 'q', () => waitUntil('the ended page', () => pageMessage(page)));
-    assert.equal(await pageMessage(page), 'The game has ended.');
-    // The sound's context closes with the game: a resume still pending then
-    // fails, and the browser reports it once the close is done.
-    await waitUntil('the sound closed', () => inPage(page, () =>
-      window.__probe.contexts.every((c) => c.state === 'closed')));
-    await inPage(page, () => new Promise((done) => setTimeout(done)));
-    assert.deepEqual(log.errors, []);
-    await page.close();
-  });
+  // Started with a key, or with a tap on a touch screen (a tablet with a
+  // keyboard).
+  for (const by of ['key', 'tap']) {
+    it(`ends without an error when Q is the first key of a game started with a ${by}`, async () => {
+      const {page, log} = await session.open({viewport: {width: 1000, height: 720, hasTouch: by === 'tap'}});
+      await startGame(page, by);
+      await waitForGame(page, log);
+      await hold(page, 'q', () => waitUntil('the ended page', () => pageMessage(page)));
+      assert.equal(await pageMessage(page), 'The game has ended.');
+      // The sound's context closes with the game: a resume still pending then
+      // fails, and the browser reports it once the close is done.
+      await waitUntil('the sound closed', () => inPage(page, () =>
+        window.__probe.contexts.every((c) => c.state === 'closed')));
+      await inPage(page, () => new Promise((done) => setTimeout(done)));
+      assert.deepEqual(log.errors, []);
+      await page.close();
+    });
+  }
 });

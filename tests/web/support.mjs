@@ -222,9 +222,14 @@ export function browserSession() {
 
 // A page of the game, opened at `query` (e.g. "?width=1024"), with its console
 // lines and errors collected.
-export async function openGame(browser, origin, {query = '', viewport = {width: 1000, height: 720}, before} = {}) {
+//
+// The page's service worker is passed by unless `offline` is asked for, so
+// that each load fetches the site as served.
+export async function openGame(browser, origin, {query = '', viewport = {width: 1000, height: 720}, before,
+  offline = false} = {}) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
+  await page.setBypassServiceWorker(!offline);
   const log = {lines: [], errors: []};
   page.on('console', (message) => {
     if (message.type() === 'error') {
@@ -295,7 +300,7 @@ export async function pageMessage(page) {
 }
 
 // The canvas as the player sees it, at its own size in pixels.
-class Screen {
+export class Screen {
   constructor(png) {
     this.width = png.width;
     this.height = png.height;
@@ -397,15 +402,34 @@ function isShipColor(color) {
   return FACTS.colors.ship_shades.some((shade) => sameColor(color, shade));
 }
 
+// The game's picture at its own size, however large the page shows it (`shown`
+// keeps the size on the screen, in device pixels).
 export async function screen(page) {
-  const clip = await inPage(page, () => {
-    const box = document.getElementById('canvas').getBoundingClientRect();
-    return {x: box.x, y: box.y, width: box.width, height: box.height};
+  const {clip, game} = await inPage(page, () => {
+    const canvas = document.getElementById('canvas');
+    const box = canvas.getBoundingClientRect();
+    return {clip: {x: box.x, y: box.y, width: box.width, height: box.height}, game: [canvas.width, canvas.height]};
   });
   const png = Buffer.from(await page.screenshot({type: 'png', clip, optimizeForSpeed: true}));
-  const shown = new Screen(PNG.sync.read(png));
+  const raw = new Screen(PNG.sync.read(png));
+  const shown = raw.width === game[0] && raw.height === game[1] ? raw : raw.fitted(...game);
   shown.png = png;
+  shown.shown = {width: raw.width, height: raw.height};
   return shown;
+}
+
+// Where the point (x, y) of the game lies on the page, at the scale and place
+// the page shows the game: a game of `size` (by default the canvas's) fitted
+// into the canvas, centred, as the game fits its frame to a larger window.
+export async function gamePoint(page, x, y, size = null) {
+  return inPage(page, (gx, gy, game) => {
+    const canvas = document.getElementById('canvas');
+    const box = canvas.getBoundingClientRect();
+    const {width, height} = game || canvas;
+    const scale = Math.min(box.width / width, box.height / height);
+    return {x: box.x + (box.width - width * scale) / 2 + (gx + 0.5) * scale,
+            y: box.y + (box.height - height * scale) / 2 + (gy + 0.5) * scale};
+  }, x, y, size);
 }
 
 // Where a failed wait leaves the last screen it saw.

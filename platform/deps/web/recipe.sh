@@ -13,6 +13,9 @@
 #   in black and white.
 # - SDL2_image with PNG alone, the background's format, and without its
 #   PNG writer.
+# - SDL2 with the patch beside this file: a fullscreen window keeps its own
+#   size, which the page scales to the screen (a page cannot change the
+#   screen's mode).
 # - Everything optimised for size (-Os), which costs the game no pace.
 
 SOURCE_PACKAGES=(zlib libpng1.6 freetype libsdl2 libsdl2-image libsdl2-mixer libsdl2-ttf)
@@ -29,6 +32,7 @@ build_libraries() {
     cp "$own/freetype-modules.h" "$work/freetype/include/freetype/config/ftmodule.h"
     small_build freetype -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
         -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+    logged libsdl2 patch -d "$work/libsdl2" -p1 -i "$own/libsdl2-fullscreen-any-size.patch"
     small_build libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
     small_build libsdl2-image -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
         -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_PNG_SAVE=OFF \

@@ -1,0 +1,108 @@
+// Playing the page as a phone player does: a phone's screen through the
+// DevTools Protocol's device emulation (Emulation.setDeviceMetricsOverride and
+// setTouchEmulationEnabled, as puppeteer's viewport sets them), fingers through
+// Input.dispatchTouchEvent, and the touch controls found by their accessible
+// names in the browser's accessibility tree.
+import {inPage} from './support.mjs';
+
+// Two phones' screens, in CSS pixels, at a phone's pixel density.
+export const PHONES = {
+  portrait: {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: false},
+  landscape: {width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true},
+};
+
+// A tablet's screen in landscape, larger than the game.
+export const TABLET = {width: 1024, height: 768, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: true};
+
+export const CONTROL_NAMES = ['Move left', 'Move right', 'Fire', 'Settings'];
+
+// Places in the 800 x 600 game's settings panel: its Close and Apply, and the
+// fullscreen switch.
+export const CLOSE = {x: 470, y: 422};
+export const APPLY = {x: 330, y: 422};
+export const FULLSCREEN_SWITCH = {x: 290, y: 374};
+
+// The button with the accessible name `name`, and its box on the page (null
+// while it is not shown).
+export async function control(page, name) {
+  const handle = await page.$(`::-p-aria([name="${name}"][role="button"])`);
+  return handle ? {handle, box: await handle.boundingBox()} : {handle: null, box: null};
+}
+
+export const middle = (box) => ({x: box.x + box.width / 2, y: box.y + box.height / 2});
+
+// How each control looks (its colour and shape), to tell pressed from not.
+export async function looks(page) {
+  return inPage(page, (names) => Object.fromEntries(names.map((name) => {
+    const style = getComputedStyle(document.querySelector(`button[aria-label="${name}"]`));
+    return [name, `${style.backgroundColor} ${style.transform}`];
+  })), CONTROL_NAMES);
+}
+
+// The fingers on a page's touch screen, each known by a number.
+export class Fingers {
+  constructor(page, session) {
+    this.page = page;
+    this.session = session;
+    this.down = new Map();
+  }
+
+  static async on(page) {
+    return new Fingers(page, await page.createCDPSession());
+  }
+
+  #points() {
+    return [...this.down].map(([id, {x, y}]) => ({id, x, y, radiusX: 8, radiusY: 8, force: 1}));
+  }
+
+  async put(id, {x, y}) {
+    this.down.set(id, {x, y});
+    await this.session.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: this.#points()});
+  }
+
+  async slide(id, to, steps = 8) {
+    const from = this.down.get(id);
+    for (let step = 1; step <= steps; ++step) {
+      this.down.set(id, {x: from.x + (to.x - from.x) * step / steps, y: from.y + (to.y - from.y) * step / steps});
+      await this.session.send('Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: this.#points()});
+    }
+  }
+
+  // Lifts one finger; the others stay down.
+  async lift(id) {
+    const {x, y} = this.down.get(id);
+    this.down.delete(id);
+    await this.session.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: [{id, x, y}]});
+  }
+
+  // The system takes every finger away (a call comes in, say).
+  async cancel() {
+    this.down.clear();
+    await this.session.send('Input.dispatchTouchEvent', {type: 'touchCancel', touchPoints: []});
+  }
+
+  async tap(at, id = 9) {
+    await this.put(id, at);
+    await this.lift(id);
+  }
+}
+
+// The canvas and the page's size, in CSS pixels.
+export async function layout(page) {
+  return inPage(page, () => {
+    const box = document.getElementById('canvas').getBoundingClientRect();
+    const root = document.documentElement;
+    return {
+      canvas: {x: box.x, y: box.y, width: box.width, height: box.height},
+      game: {width: document.getElementById('canvas').width, height: document.getElementById('canvas').height},
+      viewport: {width: innerWidth, height: innerHeight},
+      scroll: {width: root.scrollWidth, height: root.scrollHeight, x: scrollX, y: scrollY},
+      zoom: visualViewport.scale,
+    };
+  });
+}
+
+// Whether two boxes share any area.
+export function overlap(a, b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
