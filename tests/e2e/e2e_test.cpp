@@ -62,6 +62,10 @@ constexpr int PANEL_SAMPLE_Y = PY + screen_facts::settings_panel::SAMPLE[1];  //
 constexpr const int (&OFF_PANEL)[2][2] = screen_facts::settings_panel::OUTSIDE;
 constexpr const int (&EFFECTS_TRACK)[4] = screen_facts::settings_panel::EFFECTS_TRACK;
 constexpr int EFFECTS_TRACK_Y = PY + EFFECTS_TRACK[1] + EFFECTS_TRACK[3] / 2;  // 247
+// Apply and Close, each sampled near its left edge below its label.
+constexpr int APPLY_SAMPLE_X = PX + screen_facts::settings_panel::APPLY[0] + 10;     // 280
+constexpr int CLOSE_SAMPLE_X = PX + screen_facts::settings_panel::CLOSE[0] + 10;     // 420
+constexpr int BUTTONS_SAMPLE_Y = PY + screen_facts::settings_panel::APPLY[1] + 38;   // 438
 
 // Where a pixel of the game's 800 x 600 frame shows in the window: in a
 // window of the game's size where it is drawn; fullscreen on the 1280 x 1024
