@@ -34,8 +34,9 @@ RUN_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mi
 # The package links to the system's font and computes its dependencies.
 PACKAGE_PACKAGES=("${RUN_PACKAGES[@]}" dpkg-dev file fonts-liberation2)
 # The web page is built with Emscripten against the SDL2 family built from
-# Debian's sources (dpkg-source unpacks them); fonttools cuts its font down.
-WEB_PACKAGES=(cmake make emscripten nodejs dpkg-dev fonttools)
+# Debian's sources (dpkg-source unpacks them); fonttools cuts its font down,
+# zopfli writes its gzip copies.
+WEB_PACKAGES=(cmake make emscripten nodejs dpkg-dev fonttools zopfli)
 # The Windows game: mingw-w64 builds it against the SDL2 family that
 # platform/deps/build_deps.sh builds from Debian's sources (dpkg-dev unpacks
 # them), NSIS makes its installer.
