@@ -2,7 +2,8 @@
 # Zarkovane's one entry point for building, playing and testing.
 #
 #   ./build.sh run [game options]   build and play (from the repository root)
-#   ./build.sh test                 build with the sanitizers and run every test
+#   ./build.sh test [tier...]       build with the sanitizers and run every test,
+#                                   or the tests of the tiers named (below)
 #   ./build.sh bench                build optimised and run the benchmarks
 #   ./build.sh assets               regenerate the sounds, the star field and the icons
 #   ./build.sh screenshots          regenerate the README's screenshots
@@ -16,6 +17,14 @@
 #   ./build.sh soak [frames] [n]    a long session of play, drawing every n-th
 #                                   frame (default 1000000 frames, n = 1)
 #
+# The test tiers; each installs and builds only what it needs:
+#   unit      the headless game, the browser's step clock, the assets
+#   e2e       the real program in a real window on Xvfb
+#   install   the install tree, the Debian package and their validators
+#   fuzz      the fuzz targets, a few seconds each, and the soak run
+#   web       the browser build in Chromium
+#   windows   the Windows build under wine
+#
 # Each command first installs the Debian packages it is missing: through
 # apt-get when run as root, otherwise it prints the command to run and stops.
 set -euo pipefail
@@ -25,25 +34,39 @@ RUN_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mi
 # The package links to the system's font and computes its dependencies.
 PACKAGE_PACKAGES=("${RUN_PACKAGES[@]}" dpkg-dev file fonts-liberation2)
 # The web page is built with Emscripten against the SDL2 family built from
-# Debian's sources (dpkg-source unpacks them); fonttools cuts its font down.
-WEB_PACKAGES=(cmake make emscripten nodejs dpkg-dev fonttools)
-TEST_PACKAGES=("${PACKAGE_PACKAGES[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev
-               xvfb openbox libx11-dev libxtst-dev libgl1-mesa-dri
-               lintian desktop-file-utils appstream man-db icoutils
-               clang libclang-rt-dev
-               "${WEB_PACKAGES[@]}" chromium)
-# npm comes with some builds of Node.js and is Debian's own package otherwise.
-command -v npm >/dev/null 2>&1 || TEST_PACKAGES+=(npm)
+# Debian's sources (dpkg-source unpacks them); fonttools cuts its font down,
+# zopfli writes its gzip copies.
+WEB_PACKAGES=(cmake make emscripten nodejs dpkg-dev fonttools zopfli)
 # The Windows game: mingw-w64 builds it against the SDL2 family that
 # platform/deps/build_deps.sh builds from Debian's sources (dpkg-dev unpacks
-# them), NSIS makes its installer; the tests play it under wine.
+# them), NSIS makes its installer.
 WINDOWS_PACKAGES=(cmake make dpkg-dev gcc-mingw-w64-x86-64-win32 g++-mingw-w64-x86-64-win32 nsis)
-WINDOWS_TEST_PACKAGES=("${WINDOWS_PACKAGES[@]}" wine wine64 unzip icoutils)
+
+# The test tiers (tests/tiers.cmake), in the order they are reported, and
+# what each needs.
+TIERS=(unit e2e install fuzz web windows)
+GTEST_PACKAGES=(googletest libgtest-dev libgmock-dev)
+# icotool and pyftsubset make the icon and the browser's font that the unit
+# tests hold to their sources.
+UNIT_PACKAGES=("${RUN_PACKAGES[@]}" "${GTEST_PACKAGES[@]}" libbenchmark-dev icoutils fonttools)
+E2E_PACKAGES=("${RUN_PACKAGES[@]}" "${GTEST_PACKAGES[@]}" xvfb openbox libx11-dev libxtst-dev libgl1-mesa-dri)
+INSTALL_PACKAGES=("${PACKAGE_PACKAGES[@]}" lintian desktop-file-utils appstream man-db)
+FUZZ_PACKAGES=("${RUN_PACKAGES[@]}" "${GTEST_PACKAGES[@]}" clang libclang-rt-dev)
+WEB_TEST_PACKAGES=("${WEB_PACKAGES[@]}" chromium)
+# npm comes with some builds of Node.js and is Debian's own package otherwise.
+command -v npm >/dev/null 2>&1 || WEB_TEST_PACKAGES+=(npm)
+# The Windows game is played under wine by the end-to-end harness, beside
+# the desktop game.
+WINDOWS_TEST_PACKAGES=("${WINDOWS_PACKAGES[@]}" "${E2E_PACKAGES[@]}" wine wine64 unzip icoutils)
+TEST_PACKAGES=("${UNIT_PACKAGES[@]}" "${E2E_PACKAGES[@]}" "${INSTALL_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
+               "${WEB_TEST_PACKAGES[@]}")
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 ensure_packages() {
-    local missing=()
+    local missing=() package
     for package in "$@"; do
+        # Each once, however many lists name it.
+        case " ${missing[*]} " in *" $package "*) continue ;; esac
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
             missing+=("$package")
         fi
@@ -70,17 +93,21 @@ build_game() {
     cmake --build build -j "$JOBS" --target zarkovane
 }
 
+# The desktop test build of the tiers named in $1 ("unit;e2e", say).
 build_tests() {
-    cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug \
+    local tiers=$1
+    shift
+    cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DZARKOVANE_TEST_TIERS="$tiers" \
         -DZARKOVANE_TESTS=ON -DZARKOVANE_SANITIZE=ON -DZARKOVANE_WERROR=ON "$@"
     cmake --build build-test -j "$JOBS"
 }
 
-# The fuzz targets need clang's libFuzzer, so they have a build of their own.
+# The fuzz targets need clang's libFuzzer, so they have a build of their own,
+# which also holds the soak run.
 build_fuzzers() {
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DZARKOVANE_FUZZ=ON -DZARKOVANE_SANITIZE=ON -DZARKOVANE_WERROR=ON
-    cmake --build build-fuzz -j "$JOBS" --target command_line_fuzzer events_fuzzer
+    cmake --build build-fuzz -j "$JOBS" --target command_line_fuzzer events_fuzzer soak_test
 }
 
 # The packaged game is built with Debian's own flags, hardening included.
@@ -129,6 +156,105 @@ build_windows() {
     (cd build-windows && cpack)
 }
 
+# ctest in one build directory, after making sure that each of its tests
+# carries a tier label: one without would run in no `./build.sh test TIER`.
+run_ctest() {
+    local unlabelled
+    unlabelled=$(cd "$1" && ctest -N -LE "^($(IFS='|'; echo "${TIERS[*]}"))\$" | grep '^ *Test *#' || true)
+    if [ -n "$unlabelled" ]; then
+        echo "Tests in $1 without a tier label (${TIERS[*]}):" >&2
+        echo "$unlabelled" >&2
+        exit 1
+    fi
+    (cd "$1" && ctest --output-on-failure -j "$JOBS")
+}
+
+# ./build.sh test [TIER...]: installs, builds and runs what the tiers named
+# need, all of them when none is named. The desktop tiers share one sanitized
+# build (build-test); fuzz and web have builds of their own, and run beside
+# the desktop tiers when both kinds are asked for: their output goes to a log
+# file, shown in full once the desktop tiers are done.
+test_tiers() {
+    local tier packages=() desktop=() side=()
+    [ $# -gt 0 ] || set -- "${TIERS[@]}"
+    for tier in "$@"; do
+        case " ${desktop[*]} ${side[*]} " in *" $tier "*) continue ;; esac
+        case "$tier" in
+            unit) packages+=("${UNIT_PACKAGES[@]}") ;;
+            e2e) packages+=("${E2E_PACKAGES[@]}") ;;
+            install) packages+=("${INSTALL_PACKAGES[@]}") ;;
+            windows) packages+=("${WINDOWS_TEST_PACKAGES[@]}") ;;
+            fuzz) packages+=("${FUZZ_PACKAGES[@]}") ;;
+            web) packages+=("${WEB_TEST_PACKAGES[@]}") ;;
+            *)
+                echo "No test tier '$tier'; the tiers are: ${TIERS[*]}" >&2
+                exit 2
+                ;;
+        esac
+        case "$tier" in
+            fuzz | web) side+=("$tier") ;;
+            *) desktop+=("$tier") ;;
+        esac
+    done
+    ensure_packages "${packages[@]}"
+
+    if [ ${#desktop[@]} -gt 0 ] && [ ${#side[@]} -gt 0 ]; then
+        test_side_by_side
+    elif [ ${#desktop[@]} -gt 0 ]; then
+        test_desktop_tiers
+    else
+        test_own_builds
+    fi
+}
+
+test_desktop_tiers() {
+    local windows=()
+    case " ${desktop[*]} " in
+        *" windows "*)
+            build_windows -DZARKOVANE_WERROR=ON
+            windows=(-DZARKOVANE_WINDOWS_BUILD="$PWD/build-windows")
+            ;;
+    esac
+    build_tests "$(IFS=';'; echo "${desktop[*]}")" "${windows[@]}"
+    run_ctest build-test
+}
+
+test_own_builds() {
+    for tier in "${side[@]}"; do
+        case "$tier" in
+            fuzz)
+                build_fuzzers
+                run_ctest build-fuzz
+                ;;
+            web)
+                build_web -DZARKOVANE_TESTS=ON -DZARKOVANE_WERROR=ON
+                install_web_test_tools
+                run_ctest build-web
+                ;;
+        esac
+    done
+}
+
+# The fuzz and web tiers are run by another ./build.sh, in a session of its
+# own so that it can be stopped with everything it started.
+test_side_by_side() {
+    local log status=0 side_status=0 side_pid
+    mkdir -p build-logs
+    log=build-logs/test-$(IFS=-; echo "${side[*]}").log
+    echo "== Testing ${desktop[*]} here and ${side[*]} beside them; their output goes to $log"
+    setsid "./$(basename "$0")" test "${side[@]}" >"$log" 2>&1 </dev/null &
+    side_pid=$!
+    trap 'kill -- -"$side_pid" 2>/dev/null' EXIT
+    "./$(basename "$0")" test "${desktop[@]}" || status=$?
+    wait "$side_pid" || side_status=$?
+    trap - EXIT
+    echo "== ${side[*]}, as written to $log:"
+    cat "$log"
+    echo "== ${desktop[*]}: $( [ "$status" -eq 0 ] && echo passed || echo FAILED );" \
+         "${side[*]}: $( [ "$side_status" -eq 0 ] && echo passed || echo FAILED )"
+    [ "$status" -eq 0 ] && [ "$side_status" -eq 0 ]
+}
+
 # The comment block at the top of this file, without its comment marks.
 usage() {
     sed -n '2,/^[^#]/ s/^# \{0,1\}//p' "$0"
@@ -143,19 +269,11 @@ case "$command" in
         exec ./build/zarkovane "$@"
         ;;
     test)
-        ensure_packages "${TEST_PACKAGES[@]}" "${WINDOWS_TEST_PACKAGES[@]}"
-        build_windows -DZARKOVANE_WERROR=ON
-        build_tests -DZARKOVANE_WINDOWS_BUILD="$PWD/build-windows"
-        build_fuzzers
-        build_web -DZARKOVANE_TESTS=ON -DZARKOVANE_WERROR=ON
-        install_web_test_tools
-        (cd build-test && ctest --output-on-failure -j "$JOBS")
-        (cd build-fuzz && ctest --output-on-failure -j "$JOBS")
-        (cd build-web && ctest --output-on-failure -j "$JOBS")
+        test_tiers "$@"
         ;;
     bench)
-        ensure_packages "${TEST_PACKAGES[@]}"
-        cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZARKOVANE_TESTS=ON
+        ensure_packages "${UNIT_PACKAGES[@]}"
+        cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZARKOVANE_TESTS=ON -DZARKOVANE_TEST_TIERS=unit
         cmake --build build-bench -j "$JOBS" --target frame_bench
         exec ./build-bench/bench/frame_bench "$@"
         ;;
@@ -165,13 +283,13 @@ case "$command" in
         cmake --build build -j "$JOBS" --target assets
         ;;
     screenshots)
-        ensure_packages "${TEST_PACKAGES[@]}"
-        build_tests
+        ensure_packages "${E2E_PACKAGES[@]}"
+        build_tests e2e
         LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
             ZARKOVANE_SCREENSHOT_DIR="$PWD/docs/screenshots" ./build-test/tests/e2e/e2e_test
         ;;
     fuzz)
-        ensure_packages "${TEST_PACKAGES[@]}"
+        ensure_packages "${FUZZ_PACKAGES[@]}"
         build_fuzzers
         export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
         for target in command_line events; do
@@ -182,10 +300,10 @@ case "$command" in
         done
         ;;
     soak)
-        ensure_packages "${TEST_PACKAGES[@]}"
-        build_tests
+        ensure_packages "${FUZZ_PACKAGES[@]}"
+        build_fuzzers
         ZARKOVANE_SOAK_FRAMES="${1:-1000000}" ZARKOVANE_SOAK_DRAW_EVERY="${2:-1}" \
-            LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" ./build-test/tests/soak_test
+            LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" ./build-fuzz/fuzz/soak_test
         ;;
     package)
         ensure_packages "${PACKAGE_PACKAGES[@]}"
@@ -202,7 +320,7 @@ case "$command" in
         exec node platform/web/serve.mjs build-web/site "${1:-8000}"
         ;;
     web-bench)
-        ensure_packages "${TEST_PACKAGES[@]}"
+        ensure_packages "${WEB_TEST_PACKAGES[@]}"
         build_web
         install_web_test_tools
         ZARKOVANE_WEB_SITE=build-web/site exec node tests/web/bench.mjs "$@"

@@ -3,9 +3,14 @@
 // place of the file to a browser that takes that encoding (serve.mjs does,
 // and so can any static host). The output depends on the input alone.
 //
+// The gzip is Debian's zopfli's: plain gzip that any browser reads, some 5 %
+// smaller than zlib's best, for hosts that send no Brotli. It takes seconds
+// on the game's wasm, once a build.
+//
 //   node platform/web/compress.mjs <file>...
+import {execFileSync} from 'node:child_process';
 import {readFileSync, writeFileSync} from 'node:fs';
-import {brotliCompressSync, constants, gzipSync} from 'node:zlib';
+import {brotliCompressSync, constants} from 'node:zlib';
 
 const TEXT = /\.(html|js|mjs|css|txt|svg|json|webmanifest)$/;
 
@@ -19,8 +24,8 @@ function twins(bytes, file) {
         [constants.BROTLI_PARAM_SIZE_HINT]: bytes.length,
       },
     }),
-    // Node writes no file name and a zero time into the gzip header.
-    '.gz': gzipSync(bytes, {level: constants.Z_BEST_COMPRESSION, memLevel: 9}),
+    // zopfli writes no file name and a zero time into the gzip header.
+    '.gz': execFileSync('zopfli', ['-c', file], {maxBuffer: 2 * bytes.length + 1024 * 1024}),
   };
 }
 

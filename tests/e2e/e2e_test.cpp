@@ -62,6 +62,10 @@ constexpr int PANEL_SAMPLE_Y = PY + screen_facts::settings_panel::SAMPLE[1];  //
 constexpr const int (&OFF_PANEL)[2][2] = screen_facts::settings_panel::OUTSIDE;
 constexpr const int (&EFFECTS_TRACK)[4] = screen_facts::settings_panel::EFFECTS_TRACK;
 constexpr int EFFECTS_TRACK_Y = PY + EFFECTS_TRACK[1] + EFFECTS_TRACK[3] / 2;  // 247
+// Apply and Close, each sampled near its left edge below its label.
+constexpr int APPLY_SAMPLE_X = PX + screen_facts::settings_panel::APPLY[0] + 10;     // 280
+constexpr int CLOSE_SAMPLE_X = PX + screen_facts::settings_panel::CLOSE[0] + 10;     // 420
+constexpr int BUTTONS_SAMPLE_Y = PY + screen_facts::settings_panel::APPLY[1] + 38;   // 438
 
 // Where a pixel of the game's 800 x 600 frame shows in the window: in a
 // window of the game's size where it is drawn; fullscreen on the 1280 x 1024
@@ -420,8 +424,18 @@ TEST_F(ZarkovaneE2E, EscapeOpensTheSettingsPanelAndPausesTheGame) {
     ASSERT_TRUE(ship.has_value());
     x().tap_key("Escape");
     ASSERT_TRUE(wait_for("the settings panel during play", shows_settings_panel));
+    // Held for more than a second (each frame waits 16 ms): the press moves
+    // the focus once, from Apply to Close, and the server repeats no key, so
+    // it goes no further, on to the effects slider and up from 35 %.
     x().key_down("Right");
-    ASSERT_TRUE(draw_frames_in_panel(30));
+    ASSERT_TRUE(draw_frames_in_panel(70));
+    Image held;
+    ASSERT_TRUE(wait_for("the settings panel with Right held", shows_settings_panel, &held));
+    const bool moved_once = held.at(APPLY_SAMPLE_X, BUTTONS_SAMPLE_Y) == BUTTON_COLOR &&
+                            held.at(CLOSE_SAMPLE_X, BUTTONS_SAMPLE_Y) == BUTTON_HIGHLIGHT &&
+                            shows_text(held, small_.render("35%"), 540, 239, TEXT_COLOR);
+    EXPECT_TRUE(moved_once) << "the focus on Close, the effects slider at 35 %"
+                            << keep_failure_capture(held, "Right held");
     x().key_up("Right");
     x().tap_key("Escape");
     Image resumed;

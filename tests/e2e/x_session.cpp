@@ -1,29 +1,17 @@
 #include "x_session.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
-#include <glob.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
-
-extern char** environ;
 
 namespace e2e {
 namespace {
@@ -31,7 +19,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto POLL_INTERVAL = std::chrono::milliseconds(10);
 constexpr Seconds SERVER_START_BOUND{60};
-constexpr Seconds PROCESS_STOP_BOUND{30};
 
 // Xlib's default handler ends the process on any protocol error. A window can
 // vanish between two requests (the game is quitting), so errors are recorded
@@ -40,175 +27,6 @@ int last_x_error = 0;
 int record_x_error(Display*, XErrorEvent* event) {
     last_x_error = event->error_code;
     return 0;
-}
-
-// An argv or envp array for execve, built before fork so that the child only
-// makes async-signal-safe calls.
-class CStrings {
-public:
-    explicit CStrings(const std::vector<std::string>& strings) : strings_(strings) {
-        for (std::string& s : strings_) {
-            pointers_.push_back(s.data());
-        }
-        pointers_.push_back(nullptr);
-    }
-    char* const* get() { return pointers_.data(); }
-
-private:
-    std::vector<std::string> strings_;
-    std::vector<char*> pointers_;
-};
-
-// The current environment with `overrides` ("NAME=value") set and `removed`
-// names taken out. Of two overrides of one name, the later one counts.
-std::vector<std::string> environment_with(const std::vector<std::string>& overrides,
-                                          const std::vector<std::string>& removed) {
-    auto name_of = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
-    auto overridden_after = [&](std::vector<std::string>::const_iterator from, const std::string& name) {
-        return std::any_of(from, overrides.end(), [&](const std::string& o) { return name_of(o) == name; });
-    };
-    std::vector<std::string> result;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text = *entry;
-        const std::string name = name_of(text);
-        const bool dropped = std::find(removed.begin(), removed.end(), name) != removed.end();
-        if (!overridden_after(overrides.begin(), name) && !dropped) {
-            result.push_back(text);
-        }
-    }
-    for (auto o = overrides.begin(); o != overrides.end(); ++o) {
-        if (!overridden_after(o + 1, name_of(*o))) {
-            result.push_back(*o);
-        }
-    }
-    return result;
-}
-
-// In the child after fork: die with the test process, so that a test killed
-// from outside (a timeout) leaves nothing running.
-void die_with_parent(pid_t parent) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) {
-        _exit(127);
-    }
-}
-
-// Starts `argv[0]` (searched in PATH) with stdout and stderr into `log_path`.
-// `keep_fd`, if not -1, stays open in the child; `closed_fd`, if not -1, is
-// closed in it.
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-            const std::string& working_directory, const std::string& stdout_path, const std::string& stderr_path,
-            int keep_fd, std::string& why, int closed_fd = -1) {
-    CStrings c_argv(argv);
-    CStrings c_env(env);
-    const int out = open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const int err = open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const int null_in = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (out < 0 || err < 0 || null_in < 0) {
-        why = "cannot open output files: " + std::string(std::strerror(errno));
-        for (int fd : {out, err, null_in}) {
-            if (fd >= 0) {
-                close(fd);
-            }
-        }
-        return -1;
-    }
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        die_with_parent(parent);
-        if (!working_directory.empty() && chdir(working_directory.c_str()) != 0) {
-            _exit(126);
-        }
-        dup2(null_in, STDIN_FILENO);
-        dup2(out, STDOUT_FILENO);
-        dup2(err, STDERR_FILENO);
-        if (keep_fd >= 0) {
-            fcntl(keep_fd, F_SETFD, 0);
-        }
-        if (closed_fd >= 0) {
-            close(closed_fd);
-        }
-        // execvpe searches PATH with the child's own environment.
-        execvpe(c_argv.get()[0], c_argv.get(), c_env.get());
-        _exit(127);
-    }
-    close(out);
-    close(err);
-    close(null_in);
-    if (pid < 0) {
-        why = "fork failed: " + std::string(std::strerror(errno));
-    }
-    return pid;
-}
-
-// Ends `pid` politely, then by force, and reaps it.
-void stop_process(pid_t pid) {
-    if (pid <= 0) {
-        return;
-    }
-    kill(pid, SIGTERM);
-    const auto deadline = Clock::now() + PROCESS_STOP_BOUND;
-    int status = 0;
-    while (Clock::now() < deadline) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            return;
-        }
-        std::this_thread::sleep_for(POLL_INTERVAL);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string unix_line_ends(std::string text) {
-    std::string::size_type at = 0;
-    while ((at = text.find("\r\n", at)) != std::string::npos) {
-        text.erase(at, 1);
-        ++at;
-    }
-    return text;
-}
-
-// The game with its arguments: the executable, behind the program that runs
-// it when it is not a native one (wine, for the Windows game).
-Program game_program(const std::vector<std::string>& arguments) {
-    Program game;
-    if (*ZARKOVANE_RUNNER != '\0') {
-        game.command.push_back(ZARKOVANE_RUNNER);
-    }
-    game.command.push_back(ZARKOVANE_EXECUTABLE);
-    game.command.insert(game.command.end(), arguments.begin(), arguments.end());
-    return game;
-}
-
-bool path_exists(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0;
-}
-
-// Mesa's software driver, which draws for every OpenGL program on Xvfb.
-std::string software_gl_driver() {
-    std::string found;
-    glob_t matches{};
-    for (const char* pattern : {"/usr/lib/*/dri/swrast_dri.so", "/usr/lib64/dri/swrast_dri.so",
-                                "/usr/lib/dri/swrast_dri.so"}) {
-        if (found.empty() && glob(pattern, 0, nullptr, &matches) == 0 && matches.gl_pathc > 0) {
-            found = matches.gl_pathv[0];
-        }
-        globfree(&matches);
-    }
-    return found;
-}
-
-std::string joined(const char* existing, const std::string& added, char separator) {
-    return existing == nullptr || *existing == '\0' ? added : std::string(existing) + separator + added;
 }
 
 // One colour channel of an XImage pixel, scaled to 8 bits.
@@ -223,67 +41,8 @@ std::uint32_t channel(unsigned long pixel, unsigned long mask) {
     const unsigned long max = mask >> shift;
     return static_cast<std::uint32_t>(((pixel & mask) >> shift) * 255UL / max);
 }
+
 }  // namespace
-
-std::string describe(const Rgb& color) {
-    std::ostringstream text;
-    text << "(" << int{color.r} << ", " << int{color.g} << ", " << int{color.b} << ")";
-    return text.str();
-}
-
-// ---------------------------------------------------------------- Image
-
-Image::Image(int width, int height, std::vector<std::uint32_t> pixels)
-    : width_(width), height_(height), pixels_(std::move(pixels)) {}
-
-Rgb Image::at(int x, int y) const {
-    if (!contains(x, y)) {
-        return {};
-    }
-    const std::uint32_t word = pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
-    return {static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 8),
-            static_cast<std::uint8_t>(word)};
-}
-
-bool Image::save_png(const std::string& path, std::string& error) const {
-    std::vector<std::uint8_t> rgb;
-    rgb.reserve(pixels_.size() * 3);
-    for (const std::uint32_t word : pixels_) {
-        rgb.push_back(static_cast<std::uint8_t>(word >> 16));
-        rgb.push_back(static_cast<std::uint8_t>(word >> 8));
-        rgb.push_back(static_cast<std::uint8_t>(word));
-    }
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(rgb.data(), width_, height_, 24, width_ * 3, SDL_PIXELFORMAT_RGB24);
-    if (surface == nullptr) {
-        error = SDL_GetError();
-        return false;
-    }
-    const bool saved = IMG_SavePNG(surface, path.c_str()) == 0;
-    if (!saved) {
-        error = SDL_GetError();
-    }
-    SDL_FreeSurface(surface);
-    return saved;
-}
-
-// ---------------------------------------------------------------- TempDir
-
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zarkovane-e2e-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) {
-        path_ = pattern;
-    }
-}
-
-TempDir::~TempDir() {
-    if (!path_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-}
-
-// ---------------------------------------------------------------- XSession
 
 XSession::XSession() {
     if (logs_.path().empty()) {
@@ -318,6 +77,19 @@ XSession::XSession() {
     int event_base = 0, error_base = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(display_, &event_base, &error_base, &major, &minor)) {
         error_ = "the X server has no XTEST extension";
+        return;
+    }
+    // A key is down exactly as long as a test holds it. With the server's
+    // auto-repeat, a key held past its delay would be pressed again and
+    // again, as often as the clock says, however few frames the game drew
+    // meanwhile (a slow one under wine on a busy machine).
+    XKeyboardControl no_repeat{};
+    no_repeat.auto_repeat_mode = AutoRepeatModeOff;
+    XChangeKeyboardControl(display_, KBAutoRepeatMode, &no_repeat);
+    XKeyboardState keyboard{};
+    XGetKeyboardControl(display_, &keyboard);
+    if (keyboard.global_auto_repeat != AutoRepeatModeOff) {
+        error_ = "the X server still repeats held keys";
         return;
     }
     std::string why;
@@ -416,7 +188,7 @@ bool XSession::start_window_manager(std::string& why) {
             XFree(data);
         }
         if (result == Success && count == 1) {
-            return true;
+            return window_manager_maps(why);
         }
         int status = 0;
         if (waitpid(wm_pid_, &status, WNOHANG) == wm_pid_) {
@@ -431,9 +203,55 @@ bool XSession::start_window_manager(std::string& why) {
     return false;
 }
 
+// Openbox announces itself early in its start-up; it is ready once it has
+// put a window on the screen, as it must put the game's. A window whose map
+// request came too early is asked again until it shows.
+bool XSession::window_manager_maps(std::string& why) {
+    const Window probe = XCreateSimpleWindow(display_, XDefaultRootWindow(display_), 0, 0, 16, 16, 0, 0, 0);
+    const auto deadline = Clock::now() + SERVER_START_BOUND;
+    bool shown = false;
+    while (!shown && Clock::now() < deadline) {
+        XMapWindow(display_, probe);
+        XSync(display_, False);
+        XWindowAttributes attributes{};
+        shown = XGetWindowAttributes(display_, probe, &attributes) != 0 && attributes.map_state == IsViewable;
+        if (!shown) {
+            std::this_thread::sleep_for(POLL_INTERVAL);
+        }
+    }
+    XDestroyWindow(display_, probe);
+    XSync(display_, False);
+    if (!shown) {
+        why = "openbox put no window on the screen: " + read_file(logs_.path() + "/openbox.log");
+    }
+    return shown;
+}
+
 void XSession::stop_window_manager() {
     stop_process(wm_pid_);
     wm_pid_ = -1;
+}
+
+std::string XSession::report() {
+    auto state = [](pid_t& pid) {
+        int status = 0;
+        if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            return "ended";
+        }
+        return pid > 0 ? "running" : "not running";
+    };
+    std::string text = "--- Xvfb on " + display_name_ + ": " + state(server_pid_);
+    text += "; openbox: " + std::string(state(wm_pid_)) + "; the windows with a title:";
+    for (const Window window : all_windows()) {
+        const std::string title = title_of(window);
+        XWindowAttributes attributes{};
+        if (!title.empty() && XGetWindowAttributes(display_, window, &attributes) != 0) {
+            const char* states[] = {"unmapped", "unviewable", "viewable"};
+            text += " \"" + title + "\" (" + states[attributes.map_state % 3] + ")";
+        }
+    }
+    return text + "; openbox's output ---\n" + read_file(logs_.path() + "/openbox.log") + "---";
 }
 
 void XSession::stop_server() {
@@ -445,37 +263,53 @@ void XSession::stop_server() {
     server_pid_ = -1;
 }
 
-std::optional<Window> XSession::find_window(const std::string& title) {
+// The window's _NET_WM_NAME, or else its WM_NAME; empty if it has neither.
+std::string XSession::title_of(Window window) {
     const Atom net_wm_name = XInternAtom(display_, "_NET_WM_NAME", False);
     const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
-    auto title_of = [&](Window window) {
-        std::string result;
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, remaining = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display_, window, net_wm_name, 0, 1024, False, utf8, &type, &format, &count,
-                               &remaining, &data) == Success &&
-            data != nullptr && count > 0) {
-            result.assign(reinterpret_cast<char*>(data), count);
+    std::string result;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, window, net_wm_name, 0, 1024, False, utf8, &type, &format, &count, &remaining,
+                           &data) == Success &&
+        data != nullptr && count > 0) {
+        result.assign(reinterpret_cast<char*>(data), count);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    if (result.empty()) {
+        char* name = nullptr;
+        if (XFetchName(display_, window, &name) != 0 && name != nullptr) {
+            result = name;
+            XFree(name);
         }
-        if (data != nullptr) {
-            XFree(data);
-        }
-        if (result.empty()) {
-            char* name = nullptr;
-            if (XFetchName(display_, window, &name) != 0 && name != nullptr) {
-                result = name;
-                XFree(name);
-            }
-        }
-        return result;
-    };
+    }
+    return result;
+}
 
+std::vector<Window> XSession::all_windows() {
+    std::vector<Window> found;
     std::vector<Window> pending = {XDefaultRootWindow(display_)};
     while (!pending.empty()) {
         const Window window = pending.back();
         pending.pop_back();
+        found.push_back(window);
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display_, window, &root, &parent, &children, &count) != 0 && children != nullptr) {
+            pending.insert(pending.end(), children, children + count);
+            XFree(children);
+        }
+    }
+    return found;
+}
+
+std::optional<Window> XSession::find_window(const std::string& title) {
+    for (const Window window : all_windows()) {
         last_x_error = 0;
         if (title_of(window) == title) {
             XWindowAttributes attributes{};
@@ -483,13 +317,6 @@ std::optional<Window> XSession::find_window(const std::string& title) {
                 last_x_error == 0) {
                 return window;
             }
-        }
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree(display_, window, &root, &parent, &children, &count) != 0 && children != nullptr) {
-            pending.insert(pending.end(), children, children + count);
-            XFree(children);
         }
     }
     return std::nullopt;
@@ -673,117 +500,6 @@ void XSession::request_close(Window window) {
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display_, window, False, NoEventMask, &event);
     XSync(display_, False);
-}
-
-// ---------------------------------------------------------------- GameProcess
-
-GameProcess::GameProcess(const XSession& session, const std::vector<std::string>& arguments,
-                         const std::string& working_directory, const std::vector<std::string>& preload,
-                         const std::vector<std::string>& environment, int closed_descriptor)
-    : GameProcess(session, game_program(arguments), working_directory, preload, environment, closed_descriptor) {}
-
-GameProcess::GameProcess(const XSession& session, const Program& program, const std::string& working_directory,
-                         const std::vector<std::string>& environment)
-    : GameProcess(session, program, working_directory, {}, environment, -1) {}
-
-GameProcess::GameProcess(const XSession& session, const Program& program, const std::string& working_directory,
-                         const std::vector<std::string>& preload, const std::vector<std::string>& environment,
-                         int closed_descriptor) {
-    if (output_dir_.path().empty()) {
-        error_ = "cannot create a temporary directory";
-        return;
-    }
-    const std::vector<std::string>& argv = program.command;
-
-    // The game picks its video and render drivers itself, as on a player's
-    // desktop. Only the sound goes to SDL's dummy device: this machine has no
-    // sound card, and without an open device no sound would load at all.
-    // A test's own settings come after these, and win.
-    std::vector<std::string> overrides = {"DISPLAY=" + session.display_name(), "SDL_AUDIODRIVER=dummy"};
-    overrides.insert(overrides.end(), environment.begin(), environment.end());
-
-    // For a sanitizer build: the leak check runs after the game has shut SDL
-    // down, and by then libGL has unloaded Mesa's driver. What the driver
-    // still held would look leaked, from allocation sites in a library that
-    // is gone, which no suppression can name. Loaded up front, the driver
-    // stays until the end and the check sees the game's own leaks only. The
-    // rest of the third-party leaks are named in the suppressions file.
-    //
-    // A test's own libraries are preloaded after it. Anything preloaded comes
-    // before the sanitizer's runtime, which must be told that this is meant.
-    std::string libraries = std::getenv("LD_PRELOAD") != nullptr ? std::getenv("LD_PRELOAD") : "";
-    const std::string driver = software_gl_driver();
-    if (!driver.empty()) {
-        libraries = joined(libraries.c_str(), driver, ':');
-    }
-    for (const std::string& library : preload) {
-        libraries = joined(libraries.c_str(), library, ':');
-    }
-    if (!driver.empty() || !preload.empty()) {
-        overrides.push_back("LD_PRELOAD=" + libraries);
-        overrides.push_back("ASAN_OPTIONS=" + joined(std::getenv("ASAN_OPTIONS"), "verify_asan_link_order=0", ':'));
-    }
-    const char* lsan = std::getenv("LSAN_OPTIONS");
-    if ((lsan == nullptr || *lsan == '\0') && path_exists(ZARKOVANE_LSAN_SUPPRESSIONS)) {
-        overrides.push_back(std::string("LSAN_OPTIONS=suppressions=") + ZARKOVANE_LSAN_SUPPRESSIONS +
-                            ":print_suppressions=0");
-    }
-    const std::vector<std::string> env =
-        environment_with(overrides, {"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_VIDEO_X11_VISUALID"});
-    pid_ = spawn(argv, env, working_directory, output_dir_.path() + "/stdout.txt",
-                 output_dir_.path() + "/stderr.txt", -1, error_, closed_descriptor);
-}
-
-GameProcess::~GameProcess() {
-    if (pid_ > 0 && !exit_status_) {
-        kill(pid_, SIGKILL);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-    }
-}
-
-void GameProcess::reap(int status) {
-    if (WIFEXITED(status)) {
-        exit_status_ = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-        exit_status_ = 128 + WTERMSIG(status);
-    } else {
-        exit_status_ = -1;
-    }
-}
-
-bool GameProcess::running() {
-    if (pid_ <= 0 || exit_status_) {
-        return false;
-    }
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        reap(status);
-        return false;
-    }
-    return true;
-}
-
-std::optional<int> GameProcess::wait_for_exit(Seconds bound) {
-    const auto deadline = Clock::now() + bound;
-    while (running() && Clock::now() < deadline) {
-        std::this_thread::sleep_for(POLL_INTERVAL);
-    }
-    running();
-    return exit_status_;
-}
-
-std::string GameProcess::standard_output() const {
-    return unix_line_ends(read_file(output_dir_.path() + "/stdout.txt"));
-}
-
-std::string GameProcess::standard_error() const {
-    return unix_line_ends(read_file(output_dir_.path() + "/stderr.txt"));
-}
-
-std::string GameProcess::output_report() const {
-    return "--- game's standard output ---\n" + standard_output() + "--- game's standard error ---\n" +
-           standard_error() + "---";
 }
 
 }  // namespace e2e

@@ -22,6 +22,20 @@ for command in $commands; do
 done
 echo "usage: the whole comment block, every command named ($(echo $commands))"
 
+# The test tiers: each one described in the usage; a name that is no tier is
+# refused, with the list, before anything is installed or built.
+tiers=$(sed -n 's/^TIERS=(\(.*\))$/\1/p' "$script")
+[ -n "$tiers" ] || fail "found no TIERS in build.sh"
+for tier in $tiers; do
+    grep -q "^  $tier  " "$WORK/usage" || fail "the usage does not describe the tier '$tier'"
+done
+status=0
+bash "$script" test unit no-such-tier >"$WORK/out" 2>&1 || status=$?
+[ "$status" -eq 2 ] || fail "build.sh test unit no-such-tier: status $status, not 2"
+grep -qx "No test tier 'no-such-tier'; the tiers are: $tiers" "$WORK/out" ||
+    fail "build.sh test with an unknown tier said: $(cat "$WORK/out")"
+echo "tiers: each described, an unknown one refused ($tiers)"
+
 # A user who is not root, on a machine that lacks the packages, is told one
 # command that works there: through sudo where it exists, otherwise su. The
 # command is then run against stand-ins for sudo, su and apt-get, which must
@@ -58,3 +72,28 @@ for helper in sudo su; do
 apt-get install -y $packages" ] || fail "with $helper: apt-get was run as: $(cat "$APT_LOG")"
 done
 echo "a user without root is told a working command, with sudo and with su"
+
+# Each tier asks for the packages it needs and for none of the others' big
+# tool chains: the packages named by the command the user is told to run,
+# checked against a list of prefixes that must and must not be among them.
+ln -sf "$WORK/sudo" "$tools/sudo"
+while read -r tier needed unwanted; do
+    status=0
+    PATH="$tools" "$bash_path" "$script" test "$tier" >"$WORK/out" 2>"$WORK/err" || status=$?
+    [ "$status" -eq 1 ] || fail "test $tier: status $status, not 1: $(cat "$WORK/err")"
+    asked=" $(sed -n 's/^  sudo apt-get update && sudo apt-get install -y //p' "$WORK/err") "
+    for prefix in ${needed//,/ }; do
+        [[ "$asked" == *" $prefix"* ]] || fail "test $tier does not install $prefix*:$asked"
+    done
+    for prefix in ${unwanted//,/ }; do
+        [[ "$asked" != *" $prefix"* ]] || fail "test $tier installs $prefix*:$asked"
+    done
+done <<'TIERS'
+unit     libgtest-dev,libbenchmark-dev,icoutils     emscripten,gcc-mingw,wine,chromium,nsis,clang,xvfb,lintian
+e2e      libgtest-dev,xvfb,openbox,libxtst-dev      emscripten,gcc-mingw,wine,chromium,clang,lintian
+install  lintian,appstream,desktop-file-utils       emscripten,gcc-mingw,wine,chromium,clang,xvfb
+fuzz     clang,libclang-rt-dev,libgtest-dev         emscripten,gcc-mingw,wine,chromium,xvfb,lintian
+web      emscripten,chromium,nodejs                 gcc-mingw,wine,clang,xvfb,lintian
+windows  gcc-mingw,nsis,wine,xvfb,libgtest-dev      emscripten,chromium,clang,lintian
+TIERS
+echo "each tier installs what it needs and none of the other tiers' tool chains"

@@ -68,15 +68,22 @@ expect_layout() {
 }
 
 # Started from an unrelated directory, headless, the game loads every asset:
-# the font's success line and not one warning on standard output. SDL turns
-# the SIGINT that ends it into a quit event, so a sound run exits with 0.
+# the font's success line and not one warning on standard output. Once that
+# line, the last of its start-up, is written, a SIGINT ends it (SDL turns it
+# into a quit event, so a sound run exits with 0). timeout passes the SIGINT
+# on, and gives it after four minutes if the line never comes.
 expect_game_starts() {
-    local launcher=$1 status=0
+    local launcher=$1 status=0 pid
     mkdir -p "$WORK/elsewhere"
     (cd "$WORK/elsewhere" &&
         SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
-            timeout --preserve-status --kill-after=30 -s INT 4 "$launcher" >"$WORK/stdout" 2>"$WORK/stderr") ||
-        status=$?
+            exec timeout --preserve-status --kill-after=30 -s INT 240 "$launcher" >"$WORK/stdout" 2>"$WORK/stderr") &
+    pid=$!
+    while kill -0 "$pid" 2>/dev/null && ! grep -qx "Successfully loaded assets/fonts/arial.ttf" "$WORK/stdout"; do
+        sleep 0.1
+    done
+    kill -INT "$pid" 2>/dev/null || true
+    wait "$pid" || status=$?
     if [ "$status" -ne 0 ] || ! grep -qx "Successfully loaded assets/fonts/arial.ttf" "$WORK/stdout" ||
         grep -q "Warning" "$WORK/stdout"; then
         fail "$launcher from $WORK/elsewhere: status $status

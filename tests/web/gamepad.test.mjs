@@ -53,6 +53,24 @@ function testPad() {
       pad.axes[index] = value;
       changed();
     },
+    // Pressed for `frames` of the browser's animation frames, then released,
+    // all in the page: a short press however slowly the test's own calls
+    // reach it. The game takes at most a few steps a frame.
+    tap(index, frames) {
+      this.button(index, true);
+      return new Promise((done) => {
+        let left = frames;
+        const next = () => {
+          if (--left > 0) {
+            requestAnimationFrame(next);
+            return;
+          }
+          this.button(index, false);
+          done();
+        };
+        requestAnimationFrame(next);
+      });
+    },
   };
 }
 
@@ -99,7 +117,7 @@ describe('a gamepad in the browser', () => {
   });
 
   it('quits only when Back is held', async () => {
-    await holding(BACK, () => waitFrames(page, 5));
+    await inPage(page, (i, n) => window.__pad.tap(i, n), BACK, 5);
     // Frames for well over a second: a tap that quit would have quit by now.
     await waitFrames(page, 100);
     assert.equal(await pageMessage(page), null, 'a tap on Back does nothing');

@@ -4,7 +4,7 @@
 // taken since the intro ended. The edge is read from the canvas right after
 // the game has drawn a frame, with that frame's time stamp. Shared by the
 // pace test and the web benchmark.
-import {ENEMY_COLORS, hold, inPage, SHIP_ROW, sleep, waitForScreen} from './support.mjs';
+import {ENEMY_COLORS, hold, inPage, SHIP_ROW, waitForScreen, waitFrames} from './support.mjs';
 
 // The steps since the intro ended that put the lowest enemies' bottom edge
 // on `bottom`, or null where that edge tells nothing. Row r (1 to 5) starts
@@ -65,9 +65,9 @@ function readNextFrame(enemyColors) {
 const LATE_FRAME_MS = 4 * 1000 / 60;
 
 // Plays a freshly loaded game through its first wave and measures its pace:
-// `rate`, the steps a second over the stretches without a late frame, over
-// `seconds` of them; `overall`, the steps a second over the whole wave, late
-// frames and all; and the readings themselves.
+// `rate`, the steps a second over the stretches without a late frame, which
+// add up to `steps` over `seconds`; `overall`, the steps a second over the
+// whole wave, late frames and all; and the readings themselves.
 export async function measurePace(page) {
   // Out of the formation's line of fire at the left edge, so that no hit
   // ends the game while the wave comes in.
@@ -75,8 +75,8 @@ export async function measurePace(page) {
     waitForScreen(page, 'the ship at the left edge', (shown) => shown.shipCenter(SHIP_ROW) <= 30));
   const readings = [];
   for (;;) {
-    // A reading now and then, leaving the frames between to the game.
-    await sleep(50);
+    // A reading every few frames of the game's, leaving those between to it.
+    await waitFrames(page, 3);
     const frame = await inPage(page, readNextFrame, ENEMY_COLORS);
     if (frame === null) {
       continue;
@@ -107,5 +107,5 @@ export async function measurePace(page) {
   const first = known[0];
   const last = known[known.length - 1];
   const overall = known.length > 1 ? (last.steps - first.steps) / ((last.stamp - first.stamp) / 1000) : NaN;
-  return {rate: steps / seconds, seconds, overall, readings};
+  return {rate: steps / seconds, steps, seconds, overall, readings};
 }

@@ -19,12 +19,25 @@ it('reads the steps off the wave as it flies in', () => {
   assert.equal(stepsForBottom(250), null, 'row 5');
 });
 
+// A busy machine's browser is often late, which leaves few stretches between
+// late frames to measure: first waves are played, each in a page of its own,
+// until 1.5 s of such stretches are measured (or five minutes have passed).
 it('takes 55 to 65 steps a second', async () => {
-  const {page, log} = await session.open();
-  await waitForGame(page, log);
-  const pace = await measurePace(page);
-  const report = `${pace.rate.toFixed(1)} steps a second over ${pace.seconds.toFixed(1)} s of ` +
-    JSON.stringify(pace.readings);
-  assert.ok(pace.seconds >= 1.5, report);
-  assert.ok(pace.rate >= 55 && pace.rate <= 65, report);
+  const deadline = Date.now() + 300_000;
+  let steps = 0;
+  let seconds = 0;
+  const waves = [];
+  while (seconds < 1.5 && Date.now() < deadline) {
+    const {page, log} = await session.open();
+    await waitForGame(page, log);
+    const pace = await measurePace(page);
+    await page.close();
+    steps += pace.steps;
+    seconds += pace.seconds;
+    waves.push(`${pace.steps} steps over ${pace.seconds.toFixed(2)} s of ${JSON.stringify(pace.readings)}`);
+  }
+  const report = `${(steps / seconds).toFixed(1)} steps a second over ${seconds.toFixed(1)} s, from ` +
+    waves.join('; ');
+  assert.ok(seconds >= 1.5, report);
+  assert.ok(steps / seconds >= 55 && steps / seconds <= 65, report);
 });

@@ -472,6 +472,14 @@ export function gameOverEntries(height = HEIGHT) {
   return FACTS.game_over.entries.map(([x, y, w, h]) => ({x: gx + x, y: gy + y, w, h}));
 }
 
+// The middles of the settings panel's Apply and Close in the 800 x 600 game.
+function panelMiddle([x, y, w, h]) {
+  const [px, py] = corner(FACTS.window.size, FACTS.settings_panel.size);
+  return {x: px + x + Math.trunc(w / 2), y: py + y + Math.trunc(h / 2)};
+}
+export const PANEL_APPLY = panelMiddle(FACTS.settings_panel.apply);  // 330, 422
+export const PANEL_CLOSE = panelMiddle(FACTS.settings_panel.close);  // 470, 422
+
 // The lost game's box with its three entries; `selected` is the highlighted
 // one.
 export function showsGameOver(shown, selected = null, height = HEIGHT) {

@@ -3,7 +3,7 @@
 // setTouchEmulationEnabled, as puppeteer's viewport sets them), fingers through
 // Input.dispatchTouchEvent, and the touch controls found by their accessible
 // names in the browser's accessibility tree.
-import {inPage} from './support.mjs';
+import {inPage, PANEL_APPLY, PANEL_CLOSE} from './support.mjs';
 
 // Two phones' screens, in CSS pixels, at a phone's pixel density.
 export const PHONES = {
@@ -18,8 +18,8 @@ export const CONTROL_NAMES = ['Move left', 'Move right', 'Fire', 'Settings'];
 
 // Places in the 800 x 600 game's settings panel: its Close and Apply, and the
 // fullscreen switch.
-export const CLOSE = {x: 470, y: 422};
-export const APPLY = {x: 330, y: 422};
+export const CLOSE = PANEL_CLOSE;
+export const APPLY = PANEL_APPLY;
 export const FULLSCREEN_SWITCH = {x: 290, y: 374};
 
 // The button with the accessible name `name`, and its box on the page (null

@@ -75,6 +75,34 @@ bool running_message(const std::vector<Control>& controls) {
     return told && shown_control(controls, "&Retry") && shown_control(controls, "Cancel");
 }
 
+// The installed game as it was `before`, and `now`: what differs, by name.
+// (A whole state printed by EXPECT_EQ is megabytes, cut short where the
+// difference may lie.)
+::testing::AssertionResult unchanged(const std::map<std::string, std::string>& before,
+                                     const std::map<std::string, std::string>& now) {
+    const auto shown = [](const std::string& value) {
+        return value.size() <= 400 ? "\"" + value + "\"" : std::to_string(value.size()) + " bytes";
+    };
+    std::ostringstream changes;
+    for (const auto& [name, value] : before) {
+        const auto found = now.find(name);
+        if (found == now.end()) {
+            changes << "\n  gone: " << name;
+        } else if (found->second != value) {
+            changes << "\n  changed: " << name << " from " << shown(value) << " to " << shown(found->second);
+        }
+    }
+    for (const auto& [name, value] : now) {
+        if (before.count(name) == 0) {
+            changes << "\n  new: " << name << " " << shown(value);
+        }
+    }
+    if (changes.str().empty()) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the installed game changed:" << changes.str();
+}
+
 class Installer : public WindowsGame {
 protected:
     // The installed game: every file and its bytes, the Start-menu folder,
@@ -90,10 +118,12 @@ protected:
         if (fs::exists(wine_drive_c() / DESKTOP_SHORTCUT)) {
             state["desktop"] = "";
         }
+        // What reg prints, whatever its exit status: nothing where there is
+        // no entry. (Under wine on a busy machine a finished program can be
+        // killed in its teardown, its status lost but not what it wrote.)
         std::unique_ptr<GameProcess> query;
-        state["registry"] = runs(Program{{"wine", "reg", "query", UNINSTALL_KEY}}, query)
-                                ? query->standard_output()
-                                : "(no entry)";
+        static_cast<void>(runs(Program{{"wine", "reg", "query", UNINSTALL_KEY}}, query));
+        state["registry"] = query->standard_output();
         return state;
     }
 
@@ -265,7 +295,7 @@ TEST_F(Installer, ByHandWaitsForTheRunningGameToClose) {
     x().tap_key("Escape");
     EXPECT_EQ(pages_->wait_for_exit(INSTALL_BOUND), 2) << pages_->output_report();
     EXPECT_TRUE(game_->running());
-    EXPECT_EQ(installed(folder), before);
+    EXPECT_TRUE(unchanged(before, installed(folder)));
 
     start_pages({"wine", SETUP});
     ASSERT_TRUE(wait_for_controls(SETUP_TITLE, "the running game's message", running_message));
@@ -283,7 +313,7 @@ TEST_F(Installer, ByHandWaitsForTheRunningGameToClose) {
     x().tap_key("Return");
     EXPECT_EQ(pages_->wait_for_exit(INSTALL_BOUND), 0) << pages_->output_report();
     // The upgrade put the same files back, and the same entries.
-    EXPECT_EQ(installed(folder), before);
+    EXPECT_TRUE(unchanged(before, installed(folder)));
 
     ASSERT_TRUE(plays(folder));
     const std::string uninstaller = on_drive_c(PROGRAM_FILES_FOLDER + "/Uninstall.exe");
@@ -292,7 +322,7 @@ TEST_F(Installer, ByHandWaitsForTheRunningGameToClose) {
     x().tap_key("Escape");
     ASSERT_TRUE(wait_until_closed(UNINSTALL_TITLE));
     EXPECT_TRUE(game_->running());
-    EXPECT_EQ(installed(folder), before);
+    EXPECT_TRUE(unchanged(before, installed(folder)));
 
     start_pages({"wine", uninstaller});
     ASSERT_TRUE(wait_for_controls(UNINSTALL_TITLE, "the running game's message", running_message));
@@ -330,7 +360,7 @@ TEST_P(SilentWithTheGameRunning, FailsAndChangesNothing) {
 
     EXPECT_TRUE(runs(Program{GetParam().command(windows_folder)}, 2));
     EXPECT_TRUE(game_->running());
-    EXPECT_EQ(installed(folder), before);
+    EXPECT_TRUE(unchanged(before, installed(folder)));
 
     ASSERT_TRUE(closes_the_game());
     ASSERT_TRUE(runs(Program{{"wine", WIN_PROBE, "wait", windows_folder + "\\Uninstall.exe", "/S"}}));
