@@ -74,8 +74,13 @@ ensure_packages() {
     [ ${#missing[@]} -eq 0 ] && return 0
     if [ "$(id -u)" -eq 0 ]; then
         echo "Installing missing packages: ${missing[*]}"
-        apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+        # Two builds started at once (the side-by-side tiers, two clones)
+        # take turns: apt and dpkg refuse a second caller instead of waiting.
+        (
+            flock -w 1800 9 || { echo "apt is still busy after 30 minutes; try again" >&2; exit 1; }
+            apt-get -o DPkg::Lock::Timeout=600 update -qq
+            DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq "${missing[@]}"
+        ) 9>/var/lock/zarkovane-apt.lock
     else
         echo "These packages are missing: ${missing[*]}" >&2
         echo "Install them, then run this again:" >&2
