@@ -37,6 +37,8 @@ PACKAGE_PACKAGES=("${RUN_PACKAGES[@]}" dpkg-dev file fonts-liberation2)
 # Debian's sources (dpkg-source unpacks them); fonttools cuts its font down,
 # zopfli writes its gzip copies.
 WEB_PACKAGES=(cmake make emscripten nodejs dpkg-dev fonttools zopfli)
+# The local server (platform/web/serve.mjs) answers with Debian's node-send.
+WEB_SERVE_PACKAGES=("${WEB_PACKAGES[@]}" node-send)
 # The Windows game: mingw-w64 builds it against the SDL2 family that
 # platform/deps/build_deps.sh builds from Debian's sources (dpkg-dev unpacks
 # them), NSIS makes its installer.
@@ -52,7 +54,7 @@ UNIT_PACKAGES=("${RUN_PACKAGES[@]}" "${GTEST_PACKAGES[@]}" libbenchmark-dev icou
 E2E_PACKAGES=("${RUN_PACKAGES[@]}" "${GTEST_PACKAGES[@]}" xvfb openbox libx11-dev libxtst-dev libgl1-mesa-dri)
 INSTALL_PACKAGES=("${PACKAGE_PACKAGES[@]}" lintian desktop-file-utils appstream man-db)
 FUZZ_PACKAGES=("${RUN_PACKAGES[@]}" "${GTEST_PACKAGES[@]}" clang libclang-rt-dev)
-WEB_TEST_PACKAGES=("${WEB_PACKAGES[@]}" chromium)
+WEB_TEST_PACKAGES=("${WEB_SERVE_PACKAGES[@]}" chromium)
 # npm comes with some builds of Node.js and is Debian's own package otherwise.
 command -v npm >/dev/null 2>&1 || WEB_TEST_PACKAGES+=(npm)
 # The Windows game is played under wine by the end-to-end harness, beside
@@ -61,6 +63,9 @@ WINDOWS_TEST_PACKAGES=("${WINDOWS_PACKAGES[@]}" "${E2E_PACKAGES[@]}" wine wine64
 TEST_PACKAGES=("${UNIT_PACKAGES[@]}" "${E2E_PACKAGES[@]}" "${INSTALL_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
                "${WEB_TEST_PACKAGES[@]}")
 JOBS=$(nproc 2>/dev/null || echo 2)
+# Where Debian installs Node.js modules (node-send): Debian's own Node.js
+# looks there, any other is told by NODE_PATH.
+DEBIAN_NODE_MODULES=/usr/share/nodejs
 
 ensure_packages() {
     local missing=() package
@@ -320,15 +325,15 @@ case "$command" in
         echo "The page is in build-web/site/: serve it with ./build.sh web-serve, or copy the folder to a web host."
         ;;
     web-serve)
-        ensure_packages "${WEB_PACKAGES[@]}"
+        ensure_packages "${WEB_SERVE_PACKAGES[@]}"
         build_web
-        exec node platform/web/serve.mjs build-web/site "${1:-8000}"
+        NODE_PATH=$DEBIAN_NODE_MODULES exec node platform/web/serve.mjs build-web/site "${1:-8000}"
         ;;
     web-bench)
         ensure_packages "${WEB_TEST_PACKAGES[@]}"
         build_web
         install_web_test_tools
-        ZARKOVANE_WEB_SITE=build-web/site exec node tests/web/bench.mjs "$@"
+        NODE_PATH=$DEBIAN_NODE_MODULES ZARKOVANE_WEB_SITE=build-web/site exec node tests/web/bench.mjs "$@"
         ;;
     windows)
         ensure_packages "${WINDOWS_PACKAGES[@]}"

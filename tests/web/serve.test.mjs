@@ -1,14 +1,17 @@
 // The loopback web server that serves the page for play and for the tests:
 // it serves the folder's files with the types browsers need, nothing outside
-// the folder however the path is spelled, GET and HEAD alone, byte ranges,
-// the build's compressed twins of a file, and validators that let an
+// the folder however the path is spelled or linked, GET and HEAD alone, byte
+// ranges, the build's compressed twins of a file, and validators that let an
 // unchanged file cost a 304; it releases every file handle however a
-// download ends, and a file it cannot read does not stop it.
+// download ends, cuts a connection whose file ends early, bounds the time a
+// client may take over its headers, keeps serving while clients that never
+// finish them hold its handles, and a file it cannot read does not stop it.
 import assert from 'node:assert/strict';
 import {execFileSync, spawn} from 'node:child_process';
-import {chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, utimesSync,
-  writeFileSync} from 'node:fs';
+import {chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, symlinkSync,
+  truncateSync, utimesSync, writeFileSync} from 'node:fs';
 import {request as httpRequest} from 'node:http';
+import {connect} from 'node:net';
 import {tmpdir} from 'node:os';
 import {dirname, join} from 'node:path';
 import {after, before, describe, it} from 'node:test';
@@ -34,6 +37,24 @@ function get(origin, path, {method = 'GET', headers = {}} = {}) {
     request.on('error', failed);
     request.end();
   });
+}
+
+// A raw connection that sends `text` (any part of a request, or several) and
+// collects what comes back until the server closes it: {received, closed}
+// resolve as it happens; `onData` sees each chunk as it comes.
+function rawClient(origin, text, onData = () => {}) {
+  const {port} = new URL(origin);
+  const socket = connect(Number(port), '127.0.0.1');
+  const chunks = [];
+  const connected = new Promise((done) => socket.once('connect', done));
+  const closed = new Promise((done) => socket.once('close', () => done(Buffer.concat(chunks))));
+  socket.on('data', (chunk) => {
+    chunks.push(chunk);
+    onData(chunk, socket);
+  });
+  socket.on('error', () => {});
+  socket.write(text);
+  return {socket, connected, closed};
 }
 
 function decode(answer) {
@@ -65,6 +86,11 @@ function makeSite(root) {
     writeFileSync(join(site, name), content);
   }
   execFileSync(process.execPath, [COMPRESS, ...['index.html', 'page.js', 'LICENSE.txt'].map((f) => join(site, f))]);
+  // Links: to a file outside, to the folder above, and one within the site.
+  symlinkSync(join(root, 'secret'), join(site, 'passwd.txt'));
+  symlinkSync(root, join(site, 'above'));
+  symlinkSync('LICENSE.txt', join(site, 'also-licence.txt'));
+  execFileSync('mkfifo', [join(site, 'pipe.txt')]);
   return site;
 }
 
@@ -120,6 +146,17 @@ describe('the loopback web server', () => {
       assert.ok(file === null || file.startsWith(site + '/'), `${path} gives ${file}`);
     }
     assert.equal(fileFor(site, '/index.html'), join(site, 'index.html'));
+  });
+
+  it('serves only regular files inside the folder, once links are resolved', async () => {
+    for (const path of ['/passwd.txt', '/above/secret', '/pipe.txt']) {
+      const answer = await get(origin, path);
+      assert.equal(answer.status, 404, path);
+      assert.ok(!answer.body.includes('outside the site'), path);
+    }
+    const linked = await get(origin, '/also-licence.txt');
+    assert.equal(linked.status, 200);
+    assert.deepEqual(linked.body, readFileSync(join(site, 'LICENSE.txt')));
   });
 
   it('answers GET and HEAD, and refuses every other method with the ones it allows', async () => {
@@ -180,6 +217,69 @@ describe('the loopback web server', () => {
     for (const [validator, status] of [[plainTag, 206], [gzipTag, 200], ['"stale"', 200]]) {
       const answer = await get(origin, '/LICENSE.txt', {headers: {'Range': 'bytes=10-19', 'If-Range': validator}});
       assert.equal(answer.status, status, validator);
+    }
+  });
+
+  it('gives a range of a file changed since its validator only as the whole new file', async () => {
+    const file = join(site, 'zarkovane.data');
+    const before = await get(origin, '/zarkovane.data');
+    // A new build of the same size: other bytes, a later time.
+    const rebuilt = Buffer.from(Array.from({length: before.body.length}, (_, i) => (i * 13 + 1) & 0xff));
+    writeFileSync(file, rebuilt);
+    const later = new Date(Date.now() + 120_000);
+    utimesSync(file, later, later);
+    const range = {Range: 'bytes=100-199'};
+    const stale = await get(origin, '/zarkovane.data', {headers: {...range, 'If-Range': before.headers.etag}});
+    assert.equal(stale.status, 200);
+    assert.deepEqual(stale.body, rebuilt);
+    const now = await get(origin, '/zarkovane.data');
+    assert.notEqual(now.headers.etag, before.headers.etag);
+    for (const validator of [now.headers.etag, now.headers['last-modified']]) {
+      const fresh = await get(origin, '/zarkovane.data', {headers: {...range, 'If-Range': validator}});
+      assert.equal(fresh.status, 206, validator);
+      assert.deepEqual(fresh.body, rebuilt.subarray(100, 200), validator);
+    }
+  });
+
+  it('cuts the connection when a file ends before its length is sent', async () => {
+    const file = join(site, 'shrinking.data');
+    const size = 32 << 20;
+    writeFileSync(file, Buffer.alloc(size, 'zarkovane '));
+    // Two requests at once on one connection; once the first answer has
+    // begun, its file is cut to a few bytes, far below what was sent.
+    const request = (path) => `GET ${path} HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n`;
+    let cut = false;
+    const client = rawClient(origin, request('/shrinking.data') + request('/index.html'), () => {
+      if (!cut) {
+        cut = true;
+        truncateSync(file, 1000);
+      }
+    });
+    const received = await client.closed;
+    const headerEnd = received.indexOf('\r\n\r\n');
+    const head = received.subarray(0, headerEnd).toString();
+    assert.match(head, /^HTTP\/1\.1 200 /);
+    assert.match(head, new RegExp(`content-length: ${size}`, 'i'));
+    const body = received.subarray(headerEnd + 4);
+    assert.ok(body.length < size, `${body.length} bytes of ${size} came, then the connection closed`);
+    assert.equal(body.indexOf('HTTP/1.1'), -1, 'no other answer lands inside the cut one');
+    assert.equal((await get(origin, '/index.html')).status, 200);
+    rmSync(file);
+  });
+
+  it('closes a connection whose headers do not come in time, and serves the others', async () => {
+    const quick = await serve(site, 0, null, {headersTimeMs: 500});
+    try {
+      const quickOrigin = `http://127.0.0.1:${quick.address().port}`;
+      const silent = rawClient(quickOrigin, '');
+      const partial = rawClient(quickOrigin, 'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n');
+      assert.equal((await get(quickOrigin, '/icon.svg')).status, 200);
+      // Closed by the server: nothing else ends these.
+      assert.equal((await silent.closed).length, 0);
+      assert.doesNotMatch((await partial.closed).toString(), /^HTTP\/1\.1 200/);
+      assert.equal((await get(quickOrigin, '/icon.svg')).status, 200);
+    } finally {
+      quick.close();
     }
   });
 
@@ -306,6 +406,22 @@ describe('the loopback web server', () => {
       const page = await get(childOrigin, '/');
       assert.equal(page.status, 200);
       assert.equal(page.body.toString(), '<p>page</p>');
+    });
+
+    it('keeps serving while 44 clients that never finish their headers hold its handles', async () => {
+      const slow = Array.from({length: 44}, () => rawClient(childOrigin, 'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n'));
+      try {
+        await Promise.all(slow.map((client) => client.connected));
+        for (let i = 0; i < 10; ++i) {
+          const page = await get(childOrigin, '/');
+          assert.equal(page.status, 200, `request ${i + 1} of 10`);
+          assert.equal(page.body.toString(), '<p>page</p>');
+        }
+      } finally {
+        for (const client of slow) {
+          client.socket.destroy();
+        }
+      }
     });
 
     it('releases every handle of 1,000 aborted downloads, and still serves', async () => {
