@@ -226,6 +226,11 @@ void Game::restart() {
     }
     open_large_font(false);
 
+    reset_play();
+    apply_settings();
+}
+
+void Game::reset_play() {
     score = 0;
     lives = 3;
     enemy_direction = 1;
@@ -245,8 +250,6 @@ void Game::restart() {
     player.x = static_cast<float>(SCREEN_WIDTH / 2 - player.width / 2);
     player.y = static_cast<float>(SCREEN_HEIGHT - player.height - 20);
     player.color = player.base_color;
-
-    apply_settings();
 }
 
 void Game::apply_settings() {

@@ -216,6 +216,10 @@ public:
     void run();
     void run_frame();  // one pass of the main loop, without its pause
     void restart();
+    // The game in progress set up anew (score, lives, waves, the ship), as
+    // restart() leaves it after reloading the assets; the assets, the settings
+    // and the window are left as they are.
+    void reset_play();
     void apply_settings();
     // A new renderer for the window where the old one lost its device (a
     // graphics reset), with the background loaded again; false when none
