@@ -302,12 +302,26 @@ case "$command" in
         ensure_packages "${FUZZ_PACKAGES[@]}"
         build_fuzzers
         export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+        # Every target has its time, whatever an earlier one found; they run
+        # in the folder that holds the events target's assets.
+        found=() rates=()
         for target in command_line events; do
-            mkdir -p "build-fuzz/fuzz/found/$target"
-            echo "== ${target}_fuzzer for ${1:-600} s; new finds in build-fuzz/fuzz/found/$target"
-            "build-fuzz/fuzz/${target}_fuzzer" -max_total_time="${1:-600}" -max_len=1024 -timeout=60 \
-                -artifact_prefix="build-fuzz/fuzz/${target}-" "build-fuzz/fuzz/found/$target" "fuzz/corpus/$target"
+            echo "== ${target}_fuzzer for ${1:-600} s; new inputs in build-fuzz/fuzz/found/$target"
+            if (cd build-fuzz/fuzz/play &&
+                "$OLDPWD/fuzz/run_fuzzer.sh" "$OLDPWD/build-fuzz/fuzz/${target}_fuzzer" "${1:-600}" \
+                    "$OLDPWD/build-fuzz/fuzz/found/$target" "$OLDPWD/build-fuzz/fuzz/${target}-" \
+                    "$OLDPWD/fuzz/corpus/$target") 2>&1 | tee "build-fuzz/fuzz/${target}.log"; then
+                rates+=("$(tail -n 1 "build-fuzz/fuzz/${target}.log")")
+            else
+                found+=("$(tail -n 1 "build-fuzz/fuzz/${target}.log")")
+            fi
         done
+        echo "== Each target's output is kept in build-fuzz/fuzz/<target>.log"
+        printf '%s\n' "${rates[@]}"
+        if [ ${#found[@]} -gt 0 ]; then
+            printf '%s\n' "${found[@]}" >&2
+            exit 1
+        fi
         ;;
     soak)
         ensure_packages "${FUZZ_PACKAGES[@]}"

@@ -2,7 +2,10 @@
 """Writes the hand-made seeds of the events fuzzer into corpus/events/.
 
 Each seed is a short scene of play in the fuzzer's input format (see the top
-of events_fuzzer.cpp); the fuzzer grows the rest of its corpus from them.
+of events_fuzzer.cpp), at most MAX_FRAMES passes long; the fuzzer grows the
+rest of its corpus from them. Between them they reach the settings panel, the
+game-over screen, a lost game won back by a last shot and a new game started
+from the game-over screen, which the fuzz tier checks.
 Run it from anywhere: python3 fuzz/make_event_seeds.py
 """
 import pathlib
@@ -22,13 +25,16 @@ KEYS = {name: i for i, name in enumerate(
      "kp_enter", "a"])}
 HELD = {name: i for i, name in enumerate(["left", "right", "r", "q", "space"])}
 
+# The scenes an input may start from (header flags).
+TARGET_ABOVE, SHOT_ON_ITS_WAY, SHOT_AT_SHIP, ARRIVING = 1 << 1, 1 << 2, 1 << 3, 1 << 4
+
 PX, PY = 200, 140  # the settings panel's corner in the 800 x 600 window
 GX, GY = 175, 160  # the game-over box's corner
 
 
-def header(seed, lives=3, kill_count=0, skip_intro=True):
+def header(seed, lives=3, kill_count=0, skip_intro=True, scene=0):
     start = kill_count * 3 + (lives - 1)
-    return struct.pack("<HBB", seed, start, 1 if skip_intro else 0)
+    return struct.pack("<HBB", seed, start, (1 if skip_intro else 0) | scene)
 
 
 def press(name):
@@ -46,7 +52,7 @@ def hold(name, down=True):
 def frames(count):
     out = b""
     while count > 0:
-        step = min(count, 64)
+        step = min(count, 8)
         out += bytes([FRAMES, step - 1])
         count -= step
     return out
@@ -92,46 +98,49 @@ def drop(name, text=False):
 
 
 SEEDS = {
-    # Sweep under the formation as it flies in, firing with two keys.
-    "play_and_fire": header(1) + hold("left") + key("space", True) + frames(40) + hold("left", False)
-    + hold("right") + key("lctrl", True) + frames(60) + key("space", False) + frames(100)
-    + key("lctrl", False) + hold("right", False) + frames(60),
+    # Sweep under an enemy flying in, firing with two keys.
+    "play_and_fire": header(1, scene=ARRIVING) + hold("left") + key("space", True) + frames(2)
+    + hold("left", False) + hold("right") + key("lctrl", True) + frames(2) + key("space", False) + frames(2)
+    + key("lctrl", False) + hold("right", False) + frames(2),
     # The intro, then the settings panel: keys, a hover, a drag, Apply.
-    "settings_panel": header(2, skip_intro=False) + frames(20) + press("escape") + press("tab") + press("right")
+    "settings_panel": header(2, skip_intro=False) + frames(1) + press("escape") + press("tab") + press("right")
     + press("right") + press("down") + press("left") + motion(PX + 100, PY + 270) + button(PX + 100, PY + 100, True)
     + motion(PX + 250, PY + 100) + motion_far(PX - 500, PY + 300) + button(0, PY + 300, False)
-    + click(PX + 50, PY + 230) + frames(5) + key("return", True) + frames(5) + key("return", False) + frames(20),
+    + click(PX + 50, PY + 230) + frames(2) + key("return", True) + frames(2) + key("return", False) + frames(2),
     # A drag out to the ends of int, a press on the knob's edge, a click outside.
     "far_drag": header(3) + press("escape") + button(PX + 180, PY + 119, True) + motion_far(2**31 - 1, 0)
     + frames(1) + motion_far(-2**31, -2**31) + frames(1) + button(PX + 180, PY + 119, False)
-    + click(PX + 20, PY + 93) + click(PX + 401, PY + 10) + frames(5),
-    # The last life, the ship moved under a column of fire, then the
-    # game-over screen's keys and clicks and R.
-    "last_life": header(7, lives=1, kill_count=49) + hold("left") + frames(3) + hold("left", False)
-    + frames(640) + press("tab") + press("left") + press("down") + press("up")
-    + click(GX + 200, GY + 230) + frames(3) + press("escape") + frames(3) + click(GX + 215, GY + 195)
-    + frames(3) + hold("r") + frames(2) + hold("r", False) + frames(30),
+    + click(PX + 20, PY + 93) + click(PX + 401, PY + 10) + frames(3),
+    # The last life lost to a shot while the ship's own shot flies on to the
+    # fiftieth kill, which wins the game back.
+    "won_back": header(7, lives=1, kill_count=49, scene=TARGET_ABOVE | SHOT_ON_ITS_WAY | SHOT_AT_SHIP)
+    + frames(8),
+    # The last life lost, then the game-over screen's keys and clicks, the
+    # panel from there and back, and R for a new game.
+    "game_over": header(8, lives=1, scene=SHOT_AT_SHIP) + frames(1) + press("tab") + press("left")
+    + press("down") + press("up") + click(GX + 200, GY + 230) + frames(1) + press("escape") + frames(1)
+    + click(GX + 215, GY + 195) + frames(1) + hold("r") + frames(2) + hold("r", False) + frames(1),
     # Things dropped on the window, other events, and the window closed.
     "drops_and_close": header(4) + drop("/home/player/level.png") + drop("some text", text=True)
     + bytes([OTHER, 0]) + struct.pack("<ii", 3, -2) + bytes([OTHER, 1, 65]) + bytes([OTHER, 2, 5])
     + struct.pack("<ii", 1024, 768) + click(400, 300, which=3) + frames(2) + bytes([QUIT]) + frames(2),
-    # Played with the gamepad: the stick and the D-pad steer, A fires, Start
-    # opens the panel, the D-pad changes a slider, A applies; then events
-    # for controllers that are not there, and the pad taken away.
-    "gamepad": header(6) + stick("left_x", -20000) + pad("a") + frames(30) + stick("left_x", 0)
-    + pad("right") + frames(20) + pad("right", False) + pad("a", False) + frames(2) + pad_press("start")
-    + pad_press("up") + pad_press("up") + pad_press("right") + stick("left_y", 30000) + frames(1)
-    + stick("left_y", 0) + frames(1) + pad_press("down") + pad_press("a") + frames(5)
+    # Played with the gamepad: the stick steers, A fires, Start opens the
+    # panel, the D-pad changes a slider, A applies; then events for
+    # controllers that are not there, and the pad's own taken away.
+    "gamepad": header(6) + stick("left_x", -20000) + pad("a") + frames(1) + stick("left_x", 0)
+    + pad("a", False) + pad_press("start") + pad_press("right") + pad_press("a")
     + pad_event(AXIS, 0, -32768, which=12345) + pad_event(ADDED, which=7) + pad_event(BUTTON_DOWN, 0, which=-1)
-    + pad_event(REMOVED) + frames(2) + pad("back") + frames(2),
+    + pad_event(REMOVED) + frames(1),
     # Q held during play ends the game.
-    "quit_key": header(5) + frames(10) + hold("q") + frames(2),
+    "quit_key": header(5) + frames(2) + hold("q") + frames(2),
 }
 
 
 def main():
     directory = pathlib.Path(__file__).resolve().parent / "corpus" / "events"
     directory.mkdir(parents=True, exist_ok=True)
+    for old in directory.iterdir():
+        old.unlink()
     for name, data in SEEDS.items():
         (directory / name).write_bytes(data)
         print(f"{name}: {len(data)} bytes")
