@@ -61,10 +61,10 @@ constexpr int STUCK_CPU_SECONDS = 10;
 
 // The scene an input may start from (header flags, bits 1 to 4).
 enum Scene : uint8_t {
-    target_above = 1 << 1,   // an enemy of the formation straight above the ship
+    target_above = 1 << 1,     // an enemy of the formation straight above the ship
     shot_on_its_way = 1 << 2,  // the ship's shot a few frames below it
-    shot_at_ship = 1 << 3,   // an enemy's shot about to hit the ship
-    arriving = 1 << 4,       // the last enemy of a wave on its way to its slot
+    shot_at_ship = 1 << 3,     // an enemy's shot about to hit the ship
+    arriving = 1 << 4,         // the last enemy of a wave on its way to its slot
 };
 
 enum Command : uint8_t {

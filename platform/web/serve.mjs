@@ -32,7 +32,7 @@
 // build.sh does).
 import {constants, readFileSync, readdirSync} from 'node:fs';
 import {open, realpath, stat} from 'node:fs/promises';
-import {createServer} from 'node:http';
+import {STATUS_CODES, createServer} from 'node:http';
 import {createRequire} from 'node:module';
 import {extname, join, normalize, resolve, sep} from 'node:path';
 import {fileURLToPath} from 'node:url';
@@ -266,9 +266,7 @@ async function answer(realRoot, request, response) {
       response.removeHeader(name);
     }
     const status = error.status || 500;
-    const [, text] = status === 416 ? [416, 'Range not satisfiable'] : status === 412 ?
-      [412, 'Precondition failed'] : statusOfError(error);
-    plain(response, status, text, error.headers || {});
+    plain(response, status, STATUS_CODES[status], error.headers || {});
   });
   sending.res = response;
   sending.send(chosen.path, chosen.info);
