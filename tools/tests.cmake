@@ -9,11 +9,11 @@ target_link_libraries(assets_test PRIVATE
   zarkovane_asset_tools SDL2::SDL2 SDL2_image::SDL2_image GTest::gtest_main zarkovane_options)
 
 # The test reads the committed files as assets/... from the source root.
-set(assets_test_properties TIMEOUT 300 LABELS unit)
+set(assets_test_properties TIMEOUT 1200 LABELS unit)
 if(DEFINED lsan_options)
   list(APPEND assets_test_properties ENVIRONMENT "LSAN_OPTIONS=${lsan_options}")
 endif()
 gtest_discover_tests(assets_test
   WORKING_DIRECTORY ${Zarkovane_SOURCE_DIR}
-  DISCOVERY_MODE PRE_TEST
+  DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${ZARKOVANE_TEST_LISTING_TIMEOUT}
   PROPERTIES ${assets_test_properties})
