@@ -308,7 +308,7 @@ case "$command" in
         for target in command_line events; do
             echo "== ${target}_fuzzer for ${1:-600} s; new inputs in build-fuzz/fuzz/found/$target"
             if (cd build-fuzz/fuzz/play &&
-                "$OLDPWD/fuzz/run_fuzzer.sh" "$OLDPWD/build-fuzz/fuzz/${target}_fuzzer" "${1:-600}" \
+                "$OLDPWD/fuzz/run_fuzzer.sh" "$OLDPWD/build-fuzz/fuzz/${target}_fuzzer" -max_total_time="${1:-600}" \
                     "$OLDPWD/build-fuzz/fuzz/found/$target" "$OLDPWD/build-fuzz/fuzz/${target}-" \
                     "$OLDPWD/fuzz/corpus/$target") 2>&1 | tee "build-fuzz/fuzz/${target}.log"; then
                 rates+=("$(tail -n 1 "build-fuzz/fuzz/${target}.log")")

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Runs one fuzz target for a number of seconds from its corpus, and says how
-# fast it went and what it found.
+# Runs one fuzz target from its corpus, for a time or a number of runs, and
+# says how fast it went and what it found.
 #
-#   fuzz/run_fuzzer.sh [--min-rate RUNS] TARGET SECONDS FOUND_DIR ARTIFACT_PREFIX CORPUS...
+#   fuzz/run_fuzzer.sh [--min-rate RUNS] TARGET LENGTH FOUND_DIR ARTIFACT_PREFIX CORPUS...
+#
+# LENGTH is libFuzzer's own word for it: -max_total_time=SECONDS, or
+# -runs=COUNT (the same work however busy the machine is).
 #
 # New inputs go to FOUND_DIR; a crash, a stuck input or a leak to
 # ARTIFACT_PREFIX<kind>-<hash>. The last line gives the rate: runs a second of
@@ -24,7 +27,7 @@ if [ $# -lt 5 ]; then
     sed -n '2,/^set/ s/^# \{0,1\}//p' "$0" | sed '$d' >&2
     exit 2
 fi
-target=$1 seconds=$2 found=$3 prefix=$4
+target=$1 length=$2 found=$3 prefix=$4
 shift 4
 name=$(basename "$target")
 work=$(mktemp -d)
@@ -57,7 +60,7 @@ timed "$work/start" "$target" "${flags[@]}" -runs=0 "$work/empty" >/dev/null 2>&
 
 status=0
 run() {
-    "$target" "${flags[@]}" -max_total_time="$seconds" -max_len=1024 -timeout=600 -artifact_prefix="$prefix" \
+    "$target" "${flags[@]}" "$length" -max_len=1024 -timeout=600 -artifact_prefix="$prefix" \
         -print_final_stats=1 "$found" "$@" 2>&1 | tee "$work/log"
 }
 timed "$work/cpu" run "$@" || status=$?
