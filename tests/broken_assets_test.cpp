@@ -2,7 +2,13 @@
 // asset only, and plays on without it: at start-up and at every restart.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -176,12 +182,46 @@ void play_a_little(Game& game) {
     EXPECT_TRUE(game.running);
 }
 
-// A loader that blocked on a pipe or read a device for ever would hang the
-// test; the alarm ends the process instead, which fails it.
+// A loader that read a device for ever, or blocked on a pipe, would hang the
+// test; the watchdog ends the process instead, saying which case it was,
+// which fails it. Reading for ever is caught by the processor time, which a
+// busy machine does not stretch: 30 s, many times the second or so a case
+// takes. Blocked, a loader uses none, and the wall clock ends it: ten
+// minutes, far past anything the load on a shared machine makes of a case.
 class Watchdog {
 public:
-    explicit Watchdog(unsigned seconds) { alarm(seconds); }
-    ~Watchdog() { alarm(0); }
+    static constexpr int CPU_SECONDS = 30;
+    static constexpr unsigned WALL_SECONDS = 600;
+
+    explicit Watchdog(const std::string& what) {
+        std::snprintf(message_, sizeof message_,
+                      "The watchdog ended the test: %s took more than %d s of processor time or %u s in all\n",
+                      what.c_str(), CPU_SECONDS, WALL_SECONDS);
+        std::signal(SIGPROF, fire);
+        std::signal(SIGALRM, fire);
+        set_cpu_timer(CPU_SECONDS);
+        alarm(WALL_SECONDS);
+    }
+    ~Watchdog() {
+        set_cpu_timer(0);
+        alarm(0);
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    static void set_cpu_timer(int seconds) {
+        itimerval timer{};
+        timer.it_value.tv_sec = seconds;
+        setitimer(ITIMER_PROF, &timer, nullptr);
+    }
+    static void fire(int) {
+        if (write(STDERR_FILENO, message_, std::strlen(message_)) < 0) {
+            // Nothing more can be said.
+        }
+        std::abort();
+    }
+    static inline char message_[512] = "";
 };
 
 TEST(BrokenAssetsTest, EachBrokenFileGivesOnlyItsOwnWarningAndTheGamePlaysOn) {
@@ -192,7 +232,7 @@ TEST(BrokenAssetsTest, EachBrokenFileGivesOnlyItsOwnWarningAndTheGamePlaysOn) {
             SCOPED_TRACE(std::string(asset.path) + " " + kind.name);
             WorkingDirectory directory;
             break_asset(directory, asset.path, kind.breakage);
-            const Watchdog watchdog(30);
+            const Watchdog watchdog(std::string(asset.path) + " " + kind.name);
             const bool loads = kind.loads || (kind.breakage == Breakage::cut_in_half && asset.half_loads);
             // A silent asset gives no reason either.
             const char* reason = asset.warning != nullptr ? kind.reason : nullptr;

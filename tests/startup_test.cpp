@@ -170,18 +170,27 @@ struct ProgramRun {
     std::string err;
 };
 
-ProgramRun run_program(const std::vector<std::string>& unset, const std::vector<std::string>& set, int seconds,
-                       const char* signal) {
+// Runs the game with its environment changed; its standard output, standard
+// error and exit status. A game that plays is sent SIGINT (which SDL turns
+// into a quit) once it has written its start-up's last line, however long a
+// busy machine takes to get there; one that fails must end by itself. Any
+// game still running after four minutes, far past any start-up, is killed.
+ProgramRun run_program(const std::vector<std::string>& unset, const std::vector<std::string>& set, bool plays) {
     const std::string errors = "program-errors.txt";
-    std::string command = "env";
+    const std::string until_started =
+        plays ? R"(while kill -0 $game 2>/dev/null && ! grep -q "^Successfully loaded" "$out"; do sleep 0.1; done; )"
+                R"(kill -INT $game 2>/dev/null; )"
+              : "";
+    std::string command = R"(bash -c 'out=$1; shift; "$@" >"$out" & game=$!; )" + until_started +
+                          R"(wait $game; status=$?; cat "$out"; exit $status' run program-output.txt env)";
     for (const std::string& name : unset) {
         command += " -u " + name;
     }
     for (const std::string& setting : set) {
         command += " " + setting;
     }
-    command += " timeout --preserve-status --kill-after=30 -s " + std::string(signal) + " " +
-               std::to_string(seconds) + " " + ZARKOVANE_EXECUTABLE + " 2>" + errors;
+    command += " timeout --preserve-status --kill-after=30 -s KILL 240 " + std::string(ZARKOVANE_EXECUTABLE) + " 2>" +
+               errors;
     ProgramRun run{-1, "", ""};
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -225,9 +234,7 @@ TEST(ProgramTest, WithoutADisplayStartUpFailsUnlessADriverWasAskedFor) {
         // As a desktop session has it: without one, Wayland's library says so
         // on standard error while SDL looks for a display.
         set.push_back("XDG_RUNTIME_DIR=" + directory.path().string());
-        // A game that plays is ended by the SIGINT, which SDL turns into a
-        // quit; one that fails must have ended long before the kill.
-        const ProgramRun run = run_program(c.unset, set, c.plays ? 4 : 60, c.plays ? "INT" : "KILL");
+        const ProgramRun run = run_program(c.unset, set, c.plays);
         EXPECT_EQ(run.status, 0) << run.err;
         if (c.plays) {
             EXPECT_EQ(run.out, "Successfully loaded assets/fonts/arial.ttf\n");
