@@ -22,8 +22,10 @@ if (!SITE) {
 }
 const CHROMIUM = process.env.ZARKOVANE_CHROMIUM || '/usr/bin/chromium';
 
-// Anything the game shows within a few hundred steps.
-const SHORT_BOUND_MS = 60_000;
+// Anything the game shows within a few hundred steps: a few seconds quiet,
+// and five minutes, a last resort, on a machine so shared that Chromium's
+// software WebGL draws a frame or two a second.
+const SHORT_BOUND_MS = 300_000;
 
 export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
