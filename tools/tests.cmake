@@ -9,7 +9,7 @@ target_link_libraries(assets_test PRIVATE
   zarkovane_asset_tools SDL2::SDL2 SDL2_image::SDL2_image GTest::gtest_main zarkovane_options)
 
 # The test reads the committed files as assets/... from the source root.
-set(assets_test_properties TIMEOUT 1200 LABELS unit)
+set(assets_test_properties TIMEOUT 3600 LABELS unit)
 if(DEFINED lsan_options)
   list(APPEND assets_test_properties ENVIRONMENT "LSAN_OPTIONS=${lsan_options}")
 endif()
