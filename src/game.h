@@ -8,6 +8,7 @@
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -213,7 +214,9 @@ public:
     ~Game();
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
-    void run();
+    // The main loop, until a quit; `after_each_pass`, if given, is called
+    // after each pass and its pause (the Windows game watches its pace).
+    void run(const std::function<void()>& after_each_pass = nullptr);
     void run_frame();  // one pass of the main loop, without its pause
     void restart();
     void apply_settings();
