@@ -13,6 +13,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "game.h"
 #include "random.h"
@@ -36,15 +38,18 @@ double now_seconds() {
     return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
-void measure(const char* renderer, double seconds) {
+// One line of the table: the renderer and its figures, or why it has none.
+std::string measure(const char* renderer, double seconds) {
     SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, renderer, SDL_HINT_OVERRIDE);
     SDL_SetHintWithPriority(SDL_HINT_RENDER_BATCHING, "1", SDL_HINT_OVERRIDE);
     seed_random(1);
     Game game;
     const std::string made = RendererFallback::renderer_name(game.renderer);
+    char line[200];
     if (!game.running || made != renderer) {
-        std::printf("%-12s  not made here (%s)\n", renderer, made.empty() ? SDL_GetError() : made.c_str());
-        return;
+        std::snprintf(line, sizeof line, "%-12s  not made here (SDL made %s)", renderer,
+                      made.empty() ? SDL_GetError() : made.c_str());
+        return line;
     }
     int passes = 0;
     const double wall_start = now_seconds();
@@ -57,8 +62,9 @@ void measure(const char* renderer, double seconds) {
     });
     const double wall = now_seconds() - wall_start;
     const double processor = processor_seconds() - processor_start;
-    std::printf("%-12s  %8.1f  %9.0f %%  %9.1f\n", renderer, passes / wall, 100.0 * processor / wall,
-                1000.0 * wall / passes);
+    std::snprintf(line, sizeof line, "%-12s  %8.1f  %9.0f %%  %9.1f", renderer, passes / wall,
+                  100.0 * processor / wall, 1000.0 * wall / passes);
+    return line;
 }
 
 }  // namespace
@@ -70,15 +76,19 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: zarkovane_renderer_bench.exe [seconds per renderer]\n");
         return 2;
     }
-    std::printf("Each renderer for %.0f s of play, in an 800x600 window (the game's pace: 60 passes a second)\n\n",
-                seconds);
-    std::printf("%-12s  %8s  %11s  %9s\n", "renderer", "passes/s", "processor", "ms/pass");
+    // The game's own lines come first; the table after them all.
+    std::vector<std::string> lines;
     for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
         SDL_RendererInfo info{};
         if (SDL_GetRenderDriverInfo(i, &info) == 0) {
-            measure(info.name, seconds);
-            std::fflush(stdout);
+            lines.push_back(measure(info.name, seconds));
         }
+    }
+    std::printf("\nEach renderer for %.0f s of play, in an 800x600 window (the game's pace: 60 passes a second)\n\n",
+                seconds);
+    std::printf("%-12s  %8s  %11s  %9s\n", "renderer", "passes/s", "processor", "ms/pass");
+    for (const std::string& line : lines) {
+        std::printf("%s\n", line.c_str());
     }
     return 0;
 }

@@ -29,7 +29,7 @@ public:
     static constexpr double MIN_PASSES_PER_SECOND = 40.0;
     // Passes left out of the measurement after each renderer starts: its
     // first frames make its textures and shaders.
-    static constexpr int WARM_UP_PASSES = 5;
+    static constexpr int WARM_UP_PASSES = 3;
     // How long each renderer is measured, in seconds of play.
     static constexpr double MEASURED_SECONDS = 1.0;
 
