@@ -221,8 +221,9 @@ public:
     void restart();
     void apply_settings();
     // A new renderer for the window where the old one lost its device (a
-    // graphics reset), with the background loaded again; false when none
-    // could be made.
+    // graphics reset) or cannot keep the pace (the Windows game), with the
+    // background loaded again where there was one; false when none could be
+    // made.
     bool renew_renderer();
 
 private:

@@ -171,7 +171,7 @@ TEST_F(WindowsGame, ReadmeTellsThePlayerInWindowsLines) {
     }
     EXPECT_GE(options, 4) << usage;
 
-    for (std::string licence : {"LICENSE.txt", "licenses", "assets\\fonts\\LICENSE"}) {
+    for (std::string licence : {"LICENSE.txt", "licenses", "assets\\fonts\\LICENSE.txt"}) {
         EXPECT_NE(readme.find(licence), std::string::npos) << licence;
         std::replace(licence.begin(), licence.end(), '\\', '/');
         EXPECT_TRUE(fs::exists(fs::path(REPOSITORY) / licence)) << licence;
