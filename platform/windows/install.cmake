@@ -57,7 +57,6 @@ zarkovane_install_text(${CMAKE_CURRENT_BINARY_DIR}/README.txt .)
 # The libraries' licences as the dependency build keeps them, one folder per
 # library, and those of the C and C++ runtimes that mingw-w64 links in, from
 # their Debian packages.
-
 zarkovane_dependency_licences(licences)
 foreach(licence IN LISTS licences)
   get_filename_component(folder ${licence} DIRECTORY)

@@ -626,7 +626,9 @@ TEST_F(Installer, ByHandSaysWhatItCannotWrite) {
     TempDir place;
     ASSERT_FALSE(place.path().empty());
     const fs::path drive = fs::path(place.path()) / "drive";
-    const Mounted mounted(drive, 1024);
+    // Room enough: by hand, the folder page offers no Next where the space
+    // it shows as available is less than the game's.
+    const Mounted mounted(drive, 64 * 1024);
     ASSERT_TRUE(mounted.ok());
     ASSERT_TRUE(mounted.read_only(true));
     const std::string folder = windows_path((drive / "Zarkovane").string());

@@ -12,7 +12,10 @@
 //   win_probe wait <program> [arguments...]
 //       runs the program and waits until it and every program it started
 //       have ended (an uninstaller hands its work to a copy of itself), but
-//       Windows' own; the exit status is that of the last to end
+//       Windows' own; the exit status is that of the last to end, also
+//       written as the last line, "win_probe: exit status <n>" (wine may
+//       kill a process that has ended but is slow to finish, and its exit
+//       status is then lost)
 //   win_probe line <command line>
 //       the same for a command line given whole, as a player types it after
 //       the program's name in a console (quotes and all: an argument of
@@ -168,6 +171,7 @@ int wait_for_all(std::wstring command) {
     }
     CloseHandle(port);
     CloseHandle(job);
+    write(L"win_probe: exit status " + std::to_wstring(last_status) + L"\n");
     return static_cast<int>(last_status);
 }
 
