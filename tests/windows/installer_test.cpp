@@ -646,10 +646,14 @@ TEST_F(Installer, ByHandSaysWhatItCannotWrite) {
                shown_control(controls, "&Retry") && shown_control(controls, "Cancel");
     }));
     x().tap_key("Escape");
+    // The progress page has stopped, with only Cancel left; NSIS takes back
+    // the installation when it is pressed, and says so.
+    ASSERT_TRUE(wait_for_controls(SETUP_TITLE, "the stopped progress page", [](const std::vector<Control>& controls) {
+        return shown_control(controls, "Cancel") && !shown_control(controls, "&Next >") &&
+               !shown_control(controls, "&Retry");
+    }));
+    x().tap_key("Escape");
     ASSERT_TRUE(wait_for_text(SETUP_TITLE, "Zarkovane was not installed, and nothing of it was left in " + folder + "."));
-    x().tap_key("Return");
-    // The progress page says it stopped, and Close ends the installer.
-    ASSERT_TRUE(wait_for_text(SETUP_TITLE, "&Close"));
     x().tap_key("Return");
     EXPECT_EQ(pages_->wait_for_exit(INSTALL_BOUND), 4) << pages_->output_report();
     EXPECT_TRUE(fs::is_empty(drive));
