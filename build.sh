@@ -13,6 +13,8 @@
 #   ./build.sh web-bench [loads]    build it, then measure its files, first frame and pace
 #   ./build.sh windows              cross-build the Windows game: its zip and
 #                                   installer in build-windows/
+#   ./build.sh windows-bench [s]    measure each of SDL's renderers with the
+#                                   Windows game under wine (default 10 s each)
 #   ./build.sh fuzz [seconds]       run each fuzz target this long (default 600)
 #   ./build.sh soak [frames] [n]    a long session of play, drawing every n-th
 #                                   frame (default 1000000 frames, n = 1)
@@ -41,8 +43,8 @@ WEB_PACKAGES=(cmake make emscripten nodejs dpkg-dev fonttools zopfli)
 WEB_SERVE_PACKAGES=("${WEB_PACKAGES[@]}" node-send)
 # The Windows game: mingw-w64 builds it against the SDL2 family that
 # platform/deps/build_deps.sh builds from Debian's sources (dpkg-dev unpacks
-# them), NSIS makes its installer.
-WINDOWS_PACKAGES=(cmake make dpkg-dev gcc-mingw-w64-x86-64-win32 g++-mingw-w64-x86-64-win32 nsis)
+# them), NSIS makes its installer, whose uninstaller python3-pefile names.
+WINDOWS_PACKAGES=(cmake make dpkg-dev gcc-mingw-w64-x86-64-win32 g++-mingw-w64-x86-64-win32 nsis python3-pefile)
 
 # The test tiers (tests/tiers.cmake), in the order they are reported, and
 # what each needs.
@@ -164,6 +166,35 @@ build_windows() {
         -DCMAKE_FIND_ROOT_PATH="$deps" -DCMAKE_BUILD_TYPE=Release "$@"
     cmake --build build-windows -j "$JOBS"
     (cd build-windows && cpack)
+}
+
+# Each of SDL's renderers with the Windows game, under wine on a private X
+# server of its own, in a wine prefix kept in build-windows/bench-wine.
+bench_windows_renderers() {
+    local display_file xvfb display status=0
+    display_file=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+    xvfb=$!
+    # Xvfb writes its display's number once it takes clients.
+    for _ in $(seq 100); do
+        display=$(cat "$display_file")
+        [ -n "$display" ] && break
+        kill -0 "$xvfb" 2>/dev/null || break
+        sleep 0.1
+    done
+    rm -f "$display_file"
+    if [ -z "$display" ]; then
+        kill "$xvfb" 2>/dev/null
+        echo "Xvfb did not start within 10 s" >&2
+        return 1
+    fi
+    export WINEPREFIX=$PWD/build-windows/bench-wine WINEDEBUG=-all
+    export WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=d
+    DISPLAY=:$display wine build-windows/platform/windows/zarkovane_renderer_bench.exe "$1" || status=$?
+    wineserver --kill || true
+    kill "$xvfb"
+    wait "$xvfb" 2>/dev/null || true
+    return "$status"
 }
 
 # ctest in one build directory, after making sure that each of its tests
@@ -352,6 +383,12 @@ case "$command" in
     windows)
         ensure_packages "${WINDOWS_PACKAGES[@]}"
         build_windows
+        ;;
+    windows-bench)
+        ensure_packages "${WINDOWS_PACKAGES[@]}" xvfb wine wine64
+        build_windows
+        cmake --build build-windows --target zarkovane_renderer_bench
+        bench_windows_renderers "${1:-10}"
         ;;
     *)
         usage

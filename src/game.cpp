@@ -180,11 +180,14 @@ void Game::open_large_font(bool announce_success) {
     }
 }
 
-void Game::run() {
+void Game::run(const std::function<void()>& after_each_pass) {
     apply_settings();
     while (running) {
         run_frame();
         SDL_Delay(16);
+        if (after_each_pass) {
+            after_each_pass();
+        }
     }
 }
 

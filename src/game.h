@@ -8,6 +8,7 @@
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -213,7 +214,9 @@ public:
     ~Game();
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
-    void run();
+    // The main loop, until a quit; `after_each_pass`, if given, is called
+    // after each pass and its pause (the Windows game watches its pace).
+    void run(const std::function<void()>& after_each_pass = nullptr);
     void run_frame();  // one pass of the main loop, without its pause
     void restart();
     // The game in progress set up anew (score, lives, waves, the ship), as
@@ -222,8 +225,9 @@ public:
     void reset_play();
     void apply_settings();
     // A new renderer for the window where the old one lost its device (a
-    // graphics reset), with the background loaded again; false when none
-    // could be made.
+    // graphics reset) or cannot keep the pace (the Windows game), with the
+    // background loaded again where there was one; false when none could be
+    // made.
     bool renew_renderer();
 
 private:

@@ -12,8 +12,10 @@ SDL_Renderer* open_renderer(SDL_Window* window) {
 }
 
 // The old renderer's textures went with its device; the background is the
-// only one the game keeps, and it is loaded again from its file.
+// only one the game keeps, and it is loaded again from its file. A
+// background that was missing stays missing, without a second warning.
 bool Game::renew_renderer() {
+    const bool had_background = background_texture != nullptr;
     if (background_texture != nullptr) {
         SDL_DestroyTexture(background_texture);
         background_texture = nullptr;
@@ -25,6 +27,8 @@ bool Game::renew_renderer() {
     if (renderer == nullptr) {
         return false;
     }
-    load_background();
+    if (had_background) {
+        load_background();
+    }
     return true;
 }

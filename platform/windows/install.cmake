@@ -5,10 +5,14 @@
 #                        source tree's assets/README.md, which speaks of
 #                        the Linux layout: README.txt says the same for
 #                        Windows)
-#   README.txt           the player's instructions, with Windows' line ends
+#   README.txt           the player's instructions
 #   LICENSE.txt          the game's licence
 #   licenses/<library>/  the licence of every library linked into the game,
 #                        with a README.txt that says which is which
+#
+# Every text file among them (the font's licence, assets/fonts/LICENSE.txt,
+# too) has a .txt name, so that a double-click opens it, and Windows' line
+# ends, so that every editor shows its lines.
 #
 # and the packages made of them with CPack (`cpack --config
 # <build>/CPackConfig.cmake`, or `./build.sh windows`):
@@ -20,30 +24,46 @@
 #       an entry among the installed programs and an uninstaller, none of
 #       which goes on while the game runs
 
+# zarkovane_install_text(<source> <folder> [<name>]): a text file installed
+# into <folder> (as <name>) with Windows' line ends and a name that ends in
+# .txt (LICENSE becomes LICENSE.txt, COPYING.LIB becomes COPYING.LIB.txt).
+# Its bytes are kept but for the line ends: no @-name in a licence is
+# touched.
+function(zarkovane_install_text source folder)
+  get_filename_component(name ${source} NAME)
+  if(ARGC GREATER 2)
+    set(name ${ARGV2})
+  endif()
+  if(NOT name MATCHES "\\.txt$")
+    string(APPEND name .txt)
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  file(READ ${source} text)
+  string(REPLACE "\r\n" "\n" text "${text}")
+  string(REPLACE "\n" "\r\n" text "${text}")
+  set(copy ${CMAKE_CURRENT_BINARY_DIR}/text/${folder}/${name})
+  file(WRITE ${copy} "${text}")
+  install(FILES ${copy} DESTINATION ${folder})
+endfunction()
+
 install(TARGETS zarkovane RUNTIME DESTINATION .)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets DESTINATION . PATTERN README.md EXCLUDE)
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
-configure_file(README.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets DESTINATION .
+        PATTERN README.md EXCLUDE PATTERN LICENSE EXCLUDE)
+zarkovane_install_text(${PROJECT_SOURCE_DIR}/assets/fonts/LICENSE assets/fonts)
+zarkovane_install_text(${PROJECT_SOURCE_DIR}/LICENSE .)
+configure_file(README.txt.in README.txt @ONLY)
+zarkovane_install_text(${CMAKE_CURRENT_BINARY_DIR}/README.txt .)
 
 # The libraries' licences as the dependency build keeps them, one folder per
 # library, and those of the C and C++ runtimes that mingw-w64 links in, from
-# their Debian packages. Each file gets a name that Windows opens as text.
-function(zarkovane_install_licence source folder)
-  get_filename_component(name ${source} NAME)
-  if(NOT name MATCHES "\\.")
-    string(APPEND name .txt)
-  endif()
-  install(FILES ${source} DESTINATION licenses/${folder} RENAME ${name})
-endfunction()
-
+# their Debian packages.
 zarkovane_dependency_licences(licences)
 foreach(licence IN LISTS licences)
   get_filename_component(folder ${licence} DIRECTORY)
-  zarkovane_install_licence(${licences_DIR}/${licence} ${folder})
+  zarkovane_install_text(${licences_DIR}/${licence} licenses/${folder})
 endforeach()
 # Which library each folder belongs to, with FreeType's credit.
-install(FILES licenses-README.txt DESTINATION licenses RENAME README.txt)
+zarkovane_install_text(${CMAKE_CURRENT_SOURCE_DIR}/licenses-README.txt licenses README.txt)
 foreach(runtime gcc-mingw-w64:gcc-mingw-w64-x86-64-win32 mingw-w64:mingw-w64-x86-64-dev)
   string(REPLACE ":" ";" runtime ${runtime})
   list(GET runtime 0 folder)
@@ -54,7 +74,7 @@ foreach(runtime gcc-mingw-w64:gcc-mingw-w64-x86-64-win32 mingw-w64:mingw-w64-x86
   if(NOT ZARKOVANE_COPYRIGHT_${package})
     message(FATAL_ERROR "/usr/share/doc/${package}/copyright not found: is ${package} installed?")
   endif()
-  zarkovane_install_licence(${ZARKOVANE_COPYRIGHT_${package}} ${folder})
+  zarkovane_install_text(${ZARKOVANE_COPYRIGHT_${package}} licenses/${folder})
 endforeach()
 
 # --- the zip and the installer --------------------------------------------------------
@@ -81,6 +101,8 @@ set(CPACK_ZARKOVANE_RUNNING_MUTEX ${zarkovane_running_mutex})
 set(CPACK_ZARKOVANE_VERSION_QUAD ${zarkovane_version_quad})
 set(CPACK_ZARKOVANE_COPYRIGHT ${zarkovane_copyright})
 set(CPACK_ZARKOVANE_HOMEPAGE ${zarkovane_homepage})
+set(CPACK_ZARKOVANE_LIST_FILES ${CMAKE_CURRENT_LIST_DIR}/list_game_files.sh)
+set(CPACK_ZARKOVANE_NAME_THE_UNINSTALLER ${CMAKE_CURRENT_LIST_DIR}/name_the_uninstaller.py)
 
 # The licence page shows its text in a box narrower than the licence's
 # lines, which would break each of them twice: each paragraph goes on one

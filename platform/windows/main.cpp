@@ -5,7 +5,9 @@
 
 #include "console.h"
 #include "failure_box.h"
+#include "game.h"
 #include "program_folder.h"
+#include "renderer_fallback.h"
 #include "run_game.h"
 #include "running_mutex.h"
 
@@ -16,5 +18,10 @@ int main(int argc, char* argv[]) {
     enter_program_folder();
     const ParentConsole console;
     const FailureBox failure_box(!console.errors_shown());
-    return run_game(argc, argv);
+    if (read_options_and_seed(argc, argv)) {
+        RendererFallback renderers;
+        Game game;
+        game.run([&] { renderers.after_pass(game); });
+    }
+    return 0;
 }

@@ -4,14 +4,18 @@
 #
 #   package_test.sh program <zarkovane.exe> <source dir> <version> <wine prefix>
 #       a 64-bit windowed program (no console window opens for it) that
-#       needs no DLL but Windows' own, with the game's icon and version
+#       needs no DLL but Windows' own, with the game's icon and version, and
+#       a manifest: aware of each monitor's scale, the versions of Windows
+#       it is made for
 #   package_test.sh zip <zip> <source dir> <version>
 #       one folder: the program, assets/ (without the source tree's
 #       README.md), README.txt, LICENSE.txt and the licences of everything
-#       linked in
+#       linked in; every text file named .txt, with Windows' line ends
 #   package_test.sh installer <setup.exe> <source dir> <version>
 #       a 64-bit Windows program, as 64-bit Windows without 32-bit support
 #       needs, with the game's version, maker and copyright
+#   package_test.sh uninstaller <Uninstall.exe> <source dir> <version>
+#       the uninstaller that the installer wrote: the same, named as itself
 set -euo pipefail
 
 fail() {
@@ -84,6 +88,25 @@ check_program() {
 
     expect_version "$exe" "$source" "$version" "Zarkovane" "zarkovane.exe"
 
+    # The manifest Windows reads before it starts the program (RT_MANIFEST,
+    # 1): per-monitor DPI awareness, v2 first, for the window to be drawn
+    # sharp in its own pixels at any display scale; and Windows 7 to 11 as
+    # the versions it is made for.
+    local manifest
+    manifest=$(wrestool --extract --raw --type=24 --name=1 "$exe") || fail "no manifest in $exe"
+    local element
+    for element in '<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">PerMonitorV2, PerMonitor</dpiAwareness>' \
+                   '<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true/pm</dpiAware>' \
+                   '<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>' \
+                   '<supportedOS Id="{1f676c76-80e1-4239-95bb-83d0f6d0da78}"/>' \
+                   '<supportedOS Id="{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}"/>' \
+                   '<supportedOS Id="{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"/>' \
+                   '<requestedExecutionLevel level="asInvoker" uiAccess="false"/>'; do
+        grep -qF "$element" <<<"$manifest" || fail "the manifest of $exe lacks $element"
+    done
+    /usr/bin/python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parseString(sys.stdin.buffer.read())' \
+        <<<"$manifest" || fail "the manifest of $exe is no well-formed XML"
+
     # The icon: every picture of the committed .ico, the same pixels.
     mkdir -p "$WORK/resource" "$WORK/from-program" "$WORK/committed"
     wrestool --extract --type=group_icon --output="$WORK/resource" "$exe" || fail "no icon in $exe"
@@ -109,19 +132,34 @@ check_zip() {
     [ "$(ls "$WORK/unpacked")" = "$top" ] || fail "the zip does not hold the one folder $top: $(ls "$WORK/unpacked")"
     local folder=$WORK/unpacked/$top
 
+    # Every text file: a name that Windows opens as text, and Windows' line
+    # ends on every line.
+    local path
+    while read -r path; do
+        grep -Iq . "$folder/$path" || continue
+        [[ $path == *.txt ]] || fail "$path is text without a .txt name"
+        [ "$(grep -c '' "$folder/$path")" = "$(grep -c $'\r$' "$folder/$path")" ] ||
+            fail "$path has lines without Windows' line end"
+    done < <(cd "$folder" && find . -type f -printf '%P\n')
+
     # The program, the readme, the licence and assets/ as in the source,
-    # nothing else: the source tree's assets/README.md speaks of Linux.
+    # nothing else: the source tree's assets/README.md speaks of Linux, and
+    # the font's licence is named as text.
     local expected actual
     expected=$( { echo zarkovane.exe; echo README.txt; echo LICENSE.txt;
-                  (cd "$source" && find assets -type f -not -path assets/README.md); } | LC_ALL=C sort)
+                  (cd "$source" && find assets -type f -not -path assets/README.md | sed 's|/LICENSE$|/LICENSE.txt|'); } |
+                LC_ALL=C sort)
     actual=$(cd "$folder" && find . -type f -not -path './licenses/*' | sed 's|^\./||' | LC_ALL=C sort)
     [ "$actual" = "$expected" ] || fail "the zip's files differ:
 $(diff <(echo "$expected") <(echo "$actual"))"
-    cmp -s "$folder/LICENSE.txt" "$source/LICENSE" || fail "LICENSE.txt is not the game's LICENSE"
-    local path
+    # The text files' words are the source's.
+    same_text() { cmp -s <(tr -d '\r' <"$1") <(tr -d '\r' <"$2"); }
+    same_text "$folder/LICENSE.txt" "$source/LICENSE" || fail "LICENSE.txt is not the game's LICENSE"
+    same_text "$folder/assets/fonts/LICENSE.txt" "$source/assets/fonts/LICENSE" ||
+        fail "assets/fonts/LICENSE.txt is not the font's licence"
     while read -r path; do
         cmp -s "$folder/$path" "$source/$path" || fail "$path differs from the source's"
-    done < <(cd "$source" && find assets -type f -not -path assets/README.md)
+    done < <(cd "$source" && find assets -type f -not -path assets/README.md -not -name LICENSE)
 
     # A licence folder for each library linked in, each with text files
     # that name a copyright, and a README.txt that names every folder and
@@ -151,6 +189,10 @@ case "${1:-}" in
         expect_windowed_64_bit "$2"
         expect_version "$2" "$3" "$4" "Zarkovane $4 Setup" "$(basename "$2")"
         ;;
-    *) fail "usage: $0 program|zip|installer ..." ;;
+    uninstaller)
+        expect_windowed_64_bit "$2"
+        expect_version "$2" "$3" "$4" "Zarkovane $4 Uninstall" "Uninstall.exe"
+        ;;
+    *) fail "usage: $0 program|zip|installer|uninstaller ..." ;;
 esac
 echo "ok: $1"

@@ -12,7 +12,14 @@
 //   win_probe wait <program> [arguments...]
 //       runs the program and waits until it and every program it started
 //       have ended (an uninstaller hands its work to a copy of itself), but
-//       Windows' own; the exit status is that of the last to end
+//       Windows' own; the exit status is that of the last to end, also
+//       written as the last line, "win_probe: exit status <n>" (wine may
+//       kill a process that has ended but is slow to finish, and its exit
+//       status is then lost)
+//   win_probe line <command line>
+//       the same for a command line given whole, as a player types it after
+//       the program's name in a console (quotes and all: an argument of
+//       wine's own would be quoted anew)
 //
 // Built with mingw-w64 by tests/windows/CMakeLists.txt; its output is UTF-8.
 #include <windows.h>
@@ -106,11 +113,7 @@ bool windows_own(HANDLE process) {
            image[length] == L'\\';
 }
 
-int wait_for_all(int argc, wchar_t** argv) {
-    std::wstring command;
-    for (int i = 0; i < argc; ++i) {
-        command += (i > 0 ? L" " : L"") + quoted(argv[i]);
-    }
+int wait_for_all(std::wstring command) {
     // The program and all it starts run in a job, which tells of each one
     // that starts and ends.
     const HANDLE job = CreateJobObjectW(nullptr, nullptr);
@@ -168,6 +171,7 @@ int wait_for_all(int argc, wchar_t** argv) {
     }
     CloseHandle(port);
     CloseHandle(job);
+    write(L"win_probe: exit status " + std::to_wstring(last_status) + L"\n");
     return static_cast<int>(last_status);
 }
 
@@ -179,8 +183,15 @@ int wmain(int argc, wchar_t** argv) {
         return show_window(argv[2]);
     }
     if (mode == L"wait" && argc > 2) {
-        return wait_for_all(argc - 2, argv + 2);
+        std::wstring command;
+        for (int i = 2; i < argc; ++i) {
+            command += (i > 2 ? L" " : L"") + quoted(argv[i]);
+        }
+        return wait_for_all(command);
     }
-    write(L"usage: win_probe window <title> | wait <program> [arguments...]\n");
+    if (mode == L"line" && argc == 3) {
+        return wait_for_all(argv[2]);
+    }
+    write(L"usage: win_probe window <title> | wait <program> [arguments...] | line <command line>\n");
     return 2;
 }

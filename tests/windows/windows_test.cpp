@@ -171,7 +171,7 @@ TEST_F(WindowsGame, ReadmeTellsThePlayerInWindowsLines) {
     }
     EXPECT_GE(options, 4) << usage;
 
-    for (std::string licence : {"LICENSE.txt", "licenses", "assets\\fonts\\LICENSE"}) {
+    for (std::string licence : {"LICENSE.txt", "licenses", "assets\\fonts\\LICENSE.txt"}) {
         EXPECT_NE(readme.find(licence), std::string::npos) << licence;
         std::replace(licence.begin(), licence.end(), '\\', '/');
         EXPECT_TRUE(fs::exists(fs::path(REPOSITORY) / licence)) << licence;
@@ -226,8 +226,9 @@ TEST_F(WindowsGame, FiringPlaysTheShotThroughTheMixer) {
 
 struct InstallCase {
     const char* name;
-    // Where the player puts the game; empty: where the installer offers.
-    bool folder_chosen;
+    // Where the player puts the game, under a folder of the test's own;
+    // empty: where the installer offers.
+    const char* folder;
 };
 
 void PrintTo(const InstallCase& install_case, std::ostream* out) { *out << install_case.name; }
@@ -235,11 +236,14 @@ void PrintTo(const InstallCase& install_case, std::ostream* out) { *out << insta
 class Installer : public WindowsGame, public ::testing::WithParamInterface<InstallCase> {};
 
 // The installer run silently (/S, and /D= for a folder of the player's
-// choice) puts the zip's files and an uninstaller into the folder, and the
-// game among the Start menu's programs and the installed programs. Started
-// through its Start-menu entry from elsewhere, the game finds its assets in
-// its folder. The uninstaller takes all of it away again, and the key that
-// earlier versions left.
+// choice, last and unquoted, spaces and all, as typed in a console) puts
+// the zip's files and an uninstaller into the folder, and the game among
+// the Start menu's programs and the installed programs. Started through its
+// Start-menu entry from elsewhere, the game finds its assets in its folder.
+// The uninstaller, named as itself, run as the entry's quiet command, takes
+// all of it away again: the folders the installer made for it, and the
+// key that earlier versions left. Its copy of itself in the Temp folder is
+// gone at the next restart.
 TEST_P(Installer, InstallsThePlayableGameAndUninstallsEveryTrace) {
     const fs::path drive_c = wine_drive_c();
     const std::set<std::string> before = paths_under(drive_c);
@@ -249,16 +253,15 @@ TEST_P(Installer, InstallsThePlayableGameAndUninstallsEveryTrace) {
     ASSERT_TRUE(runs(Program{{"wine", "reg", "delete", VENDOR_KEY + "\\Zarkovane", "/f"}}));
     TempDir chosen;
     ASSERT_FALSE(chosen.path().empty());
-    const fs::path folder =
-        GetParam().folder_chosen ? fs::path(chosen.path()) / "Zarkovane" : drive_c / PROGRAM_FILES_FOLDER;
-    const std::string windows_folder =
-        GetParam().folder_chosen ? windows_path(folder.string()) : on_drive_c(PROGRAM_FILES_FOLDER);
+    const bool folder_chosen = *GetParam().folder != '\0';
+    const fs::path folder = folder_chosen ? fs::path(chosen.path()) / GetParam().folder : drive_c / PROGRAM_FILES_FOLDER;
+    const std::string windows_folder = folder_chosen ? windows_path(folder.string()) : on_drive_c(PROGRAM_FILES_FOLDER);
 
-    Program setup{{"wine", SETUP, "/S"}};
-    if (GetParam().folder_chosen) {
-        setup.command.push_back("/D=" + windows_folder);
+    std::string setup = "\"" + windows_path(SETUP) + "\" /S";
+    if (folder_chosen) {
+        setup += " /D=" + windows_folder;
     }
-    ASSERT_TRUE(runs(setup));
+    ASSERT_TRUE(runs(Program{{"wine", WIN_PROBE, "line", setup}}));
 
     // The folder: the zip's files, the same bytes, and the uninstaller.
     std::set<std::string> expected = paths_under(REPOSITORY);
@@ -285,20 +288,31 @@ TEST_P(Installer, InstallsThePlayableGameAndUninstallsEveryTrace) {
     EXPECT_NEAR(static_cast<double>(std::stoul(size, nullptr, 16)), bytes / 1024.0, bytes / 1024.0 / 20);
     std::map<std::string, std::string> others = entry;
     others.erase("EstimatedSize");
-    EXPECT_EQ(others, (std::map<std::string, std::string>{
+    std::map<std::string, std::string> expected_entry{
                           {"DisplayName", "Zarkovane"},
                           {"DisplayVersion", ZARKOVANE_VERSION},
                           {"Publisher", ZARKOVANE_VENDOR},
                           {"DisplayIcon", windows_folder + "\\zarkovane.exe"},
                           {"InstallLocation", windows_folder},
                           {"UninstallString", "\"" + windows_folder + "\\Uninstall.exe\""},
+                          {"QuietUninstallString", "\"" + windows_folder + "\\Uninstall.exe\" /S"},
                           {"URLInfoAbout", ZARKOVANE_HOMEPAGE},
                           {"HelpLink", std::string(ZARKOVANE_HOMEPAGE) + "#readme"},
                           {"StartMenu", "Zarkovane"},
                           {"NoModify", "0x1"},
                           {"NoRepair", "0x1"},
-                      }))
-        << query->standard_output();
+                      };
+    // The first of the folders that the installer made, where it made more
+    // than the game's own.
+    if (folder_chosen) {
+        const fs::path relative = GetParam().folder;
+        if (*relative.begin() != relative) {
+            expected_entry["MadeFolder"] = windows_path((fs::path(chosen.path()) / *relative.begin()).string());
+        }
+    }
+    EXPECT_EQ(others, expected_entry) << query->standard_output();
+    EXPECT_TRUE(runs(Program{{"bash", ZARKOVANE_PACKAGE_TEST, "uninstaller", (folder / "Uninstall.exe").string(),
+                              ZARKOVANE_SOURCE_DIR, ZARKOVANE_VERSION}}));
 
     // Started through the Start-menu entry, from another folder. `start`
     // opens the shortcut as Explorer does and returns; waiting for wine to
@@ -317,32 +331,39 @@ TEST_P(Installer, InstallsThePlayableGameAndUninstallsEveryTrace) {
                          [&](const Image& image) { return shows_get_ready(image) && shows_intro_sky(image); }, &intro));
     EXPECT_TRUE(quits_with_q());
 
-    // The uninstaller hands its work to a copy of itself and ends; the copy
-    // is done when wine has no program left running.
-    ASSERT_TRUE(runs(Program{{"wine", windows_folder + "\\Uninstall.exe", "/S"}}));
-    ASSERT_TRUE(runs(Program{{"wineserver", "--wait"}}));
+    // The uninstaller hands its work to a copy of itself and ends; win_probe
+    // waits for the copy too.
+    ASSERT_TRUE(runs(Program{{"wine", WIN_PROBE, "line", entry.at("QuietUninstallString")}}));
     EXPECT_FALSE(fs::exists(folder)) << "left: " << ::testing::PrintToString(paths_under(folder));
     EXPECT_TRUE(fs::is_empty(chosen.path()));
     EXPECT_TRUE(runs(Program{{"wine", "reg", "query", UNINSTALL_KEY}}, 1));
     EXPECT_TRUE(runs(Program{{"wine", "reg", "query", VENDOR_KEY}}, 1));
     // Nothing else changed on drive C: but for the uninstaller's copy of
-    // itself in the Temp folder, which no program can delete while it runs
-    // (NSIS marks it for deletion at the next restart).
-    const std::set<std::string> after = paths_under(drive_c);
-    std::vector<std::string> gone;
-    std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(gone));
-    EXPECT_TRUE(gone.empty()) << ::testing::PrintToString(gone);
+    // itself in the Temp folder, which no program can delete while it runs:
+    // it is marked for deletion at the next restart, its folder too.
     const std::regex uninstaller_copy(R"(users/[^/]+/Temp/~nsu[0-9]+\.tmp(/Un\.exe)?)");
-    for (const std::string& path : after) {
-        if (before.count(path) == 0) {
-            EXPECT_TRUE(std::regex_match(path, uninstaller_copy)) << "left on drive C: " << path;
+    for (const bool restarted : {false, true}) {
+        const std::set<std::string> after = paths_under(drive_c);
+        std::vector<std::string> gone;
+        std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(gone));
+        EXPECT_TRUE(gone.empty()) << ::testing::PrintToString(gone);
+        for (const std::string& path : after) {
+            if (before.count(path) == 0) {
+                EXPECT_TRUE(!restarted && std::regex_match(path, uninstaller_copy))
+                    << "left on drive C: " << path << (restarted ? " after a restart" : "");
+            }
+        }
+        if (!restarted) {
+            ASSERT_TRUE(runs(Program{{"wine", "wineboot", "--restart"}}));
+            ASSERT_TRUE(runs(Program{{"wineserver", "--wait"}}));
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, Installer,
-    ::testing::Values(InstallCase{"ProgramFiles", false}, InstallCase{"ChosenFolder", true}),
+    ::testing::Values(InstallCase{"ProgramFiles", ""}, InstallCase{"ChosenFolder", "Zarkovane"},
+                      InstallCase{"NewFoldersWithSpaces", "My Games/Arcade Shooters/Zarkovane"}),
     [](const ::testing::TestParamInfo<InstallCase>& param_info) { return std::string(param_info.param.name); });
 
 // ------------------------------------------------------------------ bad input

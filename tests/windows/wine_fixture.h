@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -140,7 +141,15 @@ protected:
             return ::testing::AssertionFailure() << "could not start " << program.command[0] << ": "
                                                  << finished->error();
         }
-        const std::optional<int> ended = finished->wait_for_exit(INSTALL_BOUND);
+        std::optional<int> ended = finished->wait_for_exit(INSTALL_BOUND);
+        // Wine kills a program that has ended but is slow to finish (a busy
+        // machine), and its exit status is lost: win_probe writes it first.
+        static const std::regex probe_status("win_probe: exit status (\\d+)\n$");
+        std::smatch reported;
+        const std::string output = finished->standard_output();
+        if (ended == 128 + SIGKILL && std::regex_search(output, reported, probe_status)) {
+            ended = std::stoi(reported[1]);
+        }
         if (ended != status) {
             return ::testing::AssertionFailure()
                    << program.command[0] << " " << (program.command.size() > 1 ? program.command[1] : "") << ": "
