@@ -15,6 +15,10 @@
 #                                   installer in build-windows/
 #   ./build.sh windows-bench [s]    measure each of SDL's renderers with the
 #                                   Windows game under wine (default 10 s each)
+#   ./build.sh release [--ignore-uncommitted]
+#                                   build every release file of the last commit,
+#                                   the same bytes on any machine, into dist/
+#                                   with their SHA256SUMS
 #   ./build.sh fuzz [seconds]       run each fuzz target this long (default 600)
 #   ./build.sh soak [frames] [n]    a long session of play, drawing every n-th
 #                                   frame (default 1000000 frames, n = 1)
@@ -26,6 +30,7 @@
 #   fuzz      the fuzz targets, a few seconds each, and the soak run
 #   web       the browser build in Chromium
 #   windows   the Windows build under wine
+#   release   two releases, built apart, give the same files
 #
 # Each command first installs the Debian packages it is missing: through
 # apt-get when run as root, otherwise it prints the command to run and stops.
@@ -37,18 +42,33 @@ RUN_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mi
 PACKAGE_PACKAGES=("${RUN_PACKAGES[@]}" dpkg-dev file fonts-liberation2)
 # The web page is built with Emscripten against the SDL2 family built from
 # Debian's sources (dpkg-source unpacks them); fonttools cuts its font down,
-# zopfli writes its gzip copies.
-WEB_PACKAGES=(cmake make emscripten nodejs dpkg-dev fonttools zopfli)
+# zopfli writes its gzip copies, python3 its zip for static hosts.
+WEB_PACKAGES=(cmake make emscripten nodejs dpkg-dev fonttools zopfli python3)
 # The local server (platform/web/serve.mjs) answers with Debian's node-send.
 WEB_SERVE_PACKAGES=("${WEB_PACKAGES[@]}" node-send)
 # The Windows game: mingw-w64 builds it against the SDL2 family that
 # platform/deps/build_deps.sh builds from Debian's sources (dpkg-dev unpacks
-# them), NSIS makes its installer, whose uninstaller python3-pefile names.
-WINDOWS_PACKAGES=(cmake make dpkg-dev gcc-mingw-w64-x86-64-win32 g++-mingw-w64-x86-64-win32 nsis python3-pefile)
+# them), NSIS makes its installer, whose uninstaller python3-pefile names;
+# strip-nondeterminism takes the builder's user and the files' times out of
+# its zip.
+WINDOWS_PACKAGES=(cmake make dpkg-dev gcc-mingw-w64-x86-64-win32 g++-mingw-w64-x86-64-win32 nsis python3-pefile
+                  strip-nondeterminism)
+# A release is made from the last commit as git exports it, by the commands
+# below, each of which installs what it needs.
+RELEASE_PACKAGES=(git)
+
+# The files of a release: the build.sh command that makes each one, and
+# where that command leaves it (a pattern that must match one file).
+RELEASE_FILES=(
+    "package zarkovane_*.deb"
+    "windows build-windows/zarkovane-*-win64.zip"
+    "windows build-windows/zarkovane-*-win64-setup.exe"
+    "web build-web/zarkovane-*-web.zip"
+)
 
 # The test tiers (tests/tiers.cmake), in the order they are reported, and
 # what each needs.
-TIERS=(unit e2e install fuzz web windows)
+TIERS=(unit e2e install fuzz web windows release)
 GTEST_PACKAGES=(googletest libgtest-dev libgmock-dev)
 # icotool and pyftsubset make the icon and the browser's font that the unit
 # tests hold to their sources.
@@ -62,12 +82,26 @@ command -v npm >/dev/null 2>&1 || WEB_TEST_PACKAGES+=(npm)
 # The Windows game is played under wine by the end-to-end harness, beside
 # the desktop game.
 WINDOWS_TEST_PACKAGES=("${WINDOWS_PACKAGES[@]}" "${E2E_PACKAGES[@]}" wine wine64 unzip icoutils)
+# diffoscope shows where two releases differ, with unzip and xxd to read
+# what it finds in them.
+RELEASE_TEST_PACKAGES=("${RELEASE_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" "${WEB_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+                       diffoscope-minimal unzip xxd python3-debian)
 TEST_PACKAGES=("${UNIT_PACKAGES[@]}" "${E2E_PACKAGES[@]}" "${INSTALL_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
                "${WEB_TEST_PACKAGES[@]}")
 JOBS=$(nproc 2>/dev/null || echo 2)
 # Where Debian installs Node.js modules (node-send): Debian's own Node.js
 # looks there, any other is told by NODE_PATH.
 DEBIAN_NODE_MODULES=/usr/share/nodejs
+# Packages whose recommendations would bring a world of their own (diffoscope
+# recommends a tool for every file format there is) come without them.
+WITHOUT_RECOMMENDS=(diffoscope-minimal)
+
+# What the packages store as a time is the last commit's, unless given
+# (reproducible-builds.org's SOURCE_DATE_EPOCH): the same sources give the
+# same files whenever they are built.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ] && [ -e .git ] && SOURCE_DATE_EPOCH=$(git log -1 --format=%ct); then
+    export SOURCE_DATE_EPOCH
+fi
 
 ensure_packages() {
     local missing=() package
@@ -79,6 +113,15 @@ ensure_packages() {
         fi
     done
     [ ${#missing[@]} -eq 0 ] && return 0
+    # The packages installed without their recommendations, if any, go last,
+    # by a second apt-get.
+    local plain=() bare=() installs
+    for package in "${missing[@]}"; do
+        case " ${WITHOUT_RECOMMENDS[*]} " in
+            *" $package "*) bare+=("$package") ;;
+            *) plain+=("$package") ;;
+        esac
+    done
     if [ "$(id -u)" -eq 0 ]; then
         echo "Installing missing packages: ${missing[*]}"
         # Two builds started at once (the side-by-side tiers, two clones)
@@ -86,15 +129,20 @@ ensure_packages() {
         (
             flock -w 1800 9 || { echo "apt is still busy after 30 minutes; try again" >&2; exit 1; }
             apt-get -o DPkg::Lock::Timeout=600 update -qq
-            DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq "${missing[@]}"
+            export DEBIAN_FRONTEND=noninteractive
+            [ ${#plain[@]} -eq 0 ] ||
+                apt-get -o DPkg::Lock::Timeout=600 install -y -qq "${plain[@]}"
+            [ ${#bare[@]} -eq 0 ] ||
+                apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${bare[@]}"
         ) 9>/var/lock/zarkovane-apt.lock
     else
         echo "These packages are missing: ${missing[*]}" >&2
         echo "Install them, then run this again:" >&2
+        installs=${plain[*]:+ && apt-get install -y ${plain[*]}}${bare[*]:+ && apt-get install -y --no-install-recommends ${bare[*]}}
         if command -v sudo >/dev/null 2>&1; then
-            echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+            echo "  sudo apt-get update${installs//&& apt-get/&& sudo apt-get}" >&2
         else
-            echo "  su -c 'apt-get update && apt-get install -y ${missing[*]}'" >&2
+            echo "  su -c 'apt-get update$installs'" >&2
         fi
         exit 1
     fi
@@ -130,7 +178,10 @@ build_package() {
         -DCMAKE_EXE_LINKER_FLAGS="$(env $flags LDFLAGS)"
     cmake --build build-package -j "$JOBS"
     rm -rf build-package/cpack
-    cpack --config build-package/CPackConfig.cmake -B build-package/cpack
+    # The folders CPack makes on its way to each file get the umask's
+    # permissions; the usual one, as dpkg-buildpackage sets it, so that the
+    # package does not change with the builder's.
+    (umask 022 && cpack --config build-package/CPackConfig.cmake -B build-package/cpack)
     local deb
     deb=$(cd build-package/cpack && echo zarkovane_*.deb)
     mv "build-package/cpack/$deb" .
@@ -166,6 +217,66 @@ build_windows() {
         -DCMAKE_FIND_ROOT_PATH="$deps" -DCMAKE_BUILD_TYPE=Release "$@"
     cmake --build build-windows -j "$JOBS"
     (cd build-windows && cpack)
+    # CPack's zip stores each file's owner and its own order; the zip is
+    # rewritten with its entries sorted, owned by no one, at the sources' time.
+    strip-nondeterminism --type zip ${SOURCE_DATE_EPOCH:+--timestamp "$SOURCE_DATE_EPOCH"} \
+        build-windows/zarkovane-*-win64.zip
+}
+
+# ./build.sh release [--ignore-uncommitted]: the files of RELEASE_FILES, made
+# from the last commit as git exports it (so that nothing uncommitted, built
+# or left over from another build gets in), in dist/ with their SHA256SUMS.
+# A tree with uncommitted changes is refused unless the flag says to build
+# the last commit without them.
+build_release() {
+    local ignore_changes=no changes commit source=build-release/source entry command pattern files
+    case "${1:-}" in
+        --ignore-uncommitted) ignore_changes=yes ;;
+        "") ;;
+        *)
+            usage
+            exit 2
+            ;;
+    esac
+    commit=$(git rev-parse --short HEAD 2>/dev/null) ||
+        { echo "A release is built from a git commit, and this is no git checkout with one." >&2; exit 1; }
+    changes=$(git status --porcelain)
+    if [ -n "$changes" ] && [ "$ignore_changes" = no ]; then
+        echo "The tree has uncommitted changes, which a release of commit $commit would leave out:" >&2
+        echo "$changes" >&2
+        echo "Commit them first, or build $commit without them: ./build.sh release --ignore-uncommitted" >&2
+        exit 1
+    fi
+    echo "== Release of commit $commit, dated $(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S UTC')"
+    rm -rf build-release dist
+    mkdir -p "$source" dist
+    git archive --format=tar HEAD | tar -x -C "$source"
+    # Each command once, however many files it makes.
+    local commands=()
+    for entry in "${RELEASE_FILES[@]}"; do
+        command=${entry%% *}
+        case " ${commands[*]} " in *" $command "*) continue ;; esac
+        commands+=("$command")
+        echo "== Release: ./build.sh $command"
+        (cd "$source" && ./build.sh "$command")
+    done
+    for entry in "${RELEASE_FILES[@]}"; do
+        pattern=${entry#* }
+        # shellcheck disable=SC2206 # the pattern is meant to be expanded
+        files=("$source"/$pattern)
+        if [ ${#files[@]} -ne 1 ] || [ ! -f "${files[0]}" ]; then
+            echo "./build.sh ${entry%% *} should have made one $pattern, and made: ${files[*]}" >&2
+            exit 1
+        fi
+        cp "${files[0]}" dist/
+    done
+    (cd dist && export LC_ALL=C && sha256sum -- * >SHA256SUMS)
+    echo "== The release of commit $commit is in dist/:"
+    cat dist/SHA256SUMS
+    if [ -n "$changes" ]; then
+        echo "== NOTE: these uncommitted changes are NOT in this release, which is commit $commit alone:"
+        echo "$changes"
+    fi
 }
 
 # Each of SDL's renderers with the Windows game, under wine on a private X
@@ -212,7 +323,7 @@ run_ctest() {
 
 # ./build.sh test [TIER...]: installs, builds and runs what the tiers named
 # need, all of them when none is named. The desktop tiers share one sanitized
-# build (build-test); fuzz and web have builds of their own, and run beside
+# build (build-test); fuzz, web and release have builds of their own, and run beside
 # the desktop tiers when both kinds are asked for: their output goes to a log
 # file, shown in full once the desktop tiers are done.
 test_tiers() {
@@ -227,13 +338,14 @@ test_tiers() {
             windows) packages+=("${WINDOWS_TEST_PACKAGES[@]}") ;;
             fuzz) packages+=("${FUZZ_PACKAGES[@]}") ;;
             web) packages+=("${WEB_TEST_PACKAGES[@]}") ;;
+            release) packages+=("${RELEASE_TEST_PACKAGES[@]}") ;;
             *)
                 echo "No test tier '$tier'; the tiers are: ${TIERS[*]}" >&2
                 exit 2
                 ;;
         esac
         case "$tier" in
-            fuzz | web) side+=("$tier") ;;
+            fuzz | web | release) side+=("$tier") ;;
             *) desktop+=("$tier") ;;
         esac
     done
@@ -272,11 +384,15 @@ test_own_builds() {
                 install_web_test_tools
                 run_ctest build-web
                 ;;
+            release)
+                cmake -S tests/release -B build-release-test
+                run_ctest build-release-test
+                ;;
         esac
     done
 }
 
-# The fuzz and web tiers are run by another ./build.sh, in a session of its
+# The fuzz, web and release tiers are run by another ./build.sh, in a session of its
 # own so that it can be stopped with everything it started.
 test_side_by_side() {
     local log status=0 side_status=0 side_pid
@@ -389,6 +505,10 @@ case "$command" in
         build_windows
         cmake --build build-windows --target zarkovane_renderer_bench
         bench_windows_renderers "${1:-10}"
+        ;;
+    release)
+        ensure_packages "${RELEASE_PACKAGES[@]}"
+        build_release "$@"
         ;;
     *)
         usage

@@ -9,6 +9,8 @@
 #            build of their own, fuzz/)
 #   web      the browser build in Chromium (a build of its own, tests/web/)
 #   windows  the Windows build under wine
+#   release  two releases of the same sources, built apart, give the same
+#            files (a build of its own, tests/release/)
 #
 # The desktop test build holds the tiers named in ZARKOVANE_TEST_TIERS, and
 # configures and builds only what they need; empty, it holds all of its own.

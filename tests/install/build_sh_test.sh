@@ -95,5 +95,16 @@ install  lintian,appstream,desktop-file-utils       emscripten,gcc-mingw,wine,ch
 fuzz     clang,libclang-rt-dev,libgtest-dev         emscripten,gcc-mingw,wine,chromium,xvfb,lintian
 web      emscripten,chromium,nodejs                 gcc-mingw,wine,clang,xvfb,lintian
 windows  gcc-mingw,nsis,wine,xvfb,libgtest-dev      emscripten,chromium,clang,lintian
+release  diffoscope,strip-nondeterminism,emscripten,gcc-mingw,nsis,dpkg-dev  wine,chromium,clang,xvfb,lintian,libgtest
 TIERS
 echo "each tier installs what it needs and none of the other tiers' tool chains"
+
+# diffoscope comes without its recommendations, a tool for every file format
+# there is, by an apt-get of its own after the others.
+PATH="$tools" "$bash_path" "$script" test release >"$WORK/out" 2>"$WORK/err" || true
+line=$(grep '^  ' "$WORK/err") || fail "test release: no command to run: $(cat "$WORK/err")"
+[[ "$line" == *" && sudo apt-get install -y --no-install-recommends diffoscope-minimal" ]] ||
+    fail "test release does not install diffoscope-minimal alone without recommendations: $line"
+[[ "${line% && sudo apt-get install -y --no-install-recommends *}" != *diffoscope* ]] ||
+    fail "test release installs diffoscope with its recommendations too: $line"
+echo "diffoscope without its recommendations"
