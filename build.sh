@@ -13,6 +13,8 @@
 #   ./build.sh web-bench [loads]    build it, then measure its files, first frame and pace
 #   ./build.sh windows              cross-build the Windows game: its zip and
 #                                   installer in build-windows/
+#   ./build.sh linux                build the game for any Linux: its tarball
+#                                   in build-linux/
 #   ./build.sh fuzz [seconds]       run each fuzz target this long (default 600)
 #   ./build.sh soak [frames] [n]    a long session of play, drawing every n-th
 #                                   frame (default 1000000 frames, n = 1)
@@ -24,6 +26,7 @@
 #   fuzz      the fuzz targets, a few seconds each, and the soak run
 #   web       the browser build in Chromium
 #   windows   the Windows build under wine
+#   linux     the portable Linux tarball in minimal Debian 11 and 12 roots
 #
 # Each command first installs the Debian packages it is missing: through
 # apt-get when run as root, otherwise it prints the command to run and stops.
@@ -41,10 +44,14 @@ WEB_PACKAGES=(cmake make emscripten nodejs dpkg-dev fonttools zopfli)
 # platform/deps/build_deps.sh builds from Debian's sources (dpkg-dev unpacks
 # them), NSIS makes its installer.
 WINDOWS_PACKAGES=(cmake make dpkg-dev gcc-mingw-w64-x86-64-win32 g++-mingw-w64-x86-64-win32 nsis)
+# The portable Linux game is built in a Debian 11 root that mmdebstrap makes
+# and bubblewrap enters, against the SDL2 family built there from Debian's
+# sources (dpkg-dev unpacks them); git gives the sources' time.
+LINUX_PACKAGES=(mmdebstrap bubblewrap dpkg-dev git)
 
 # The test tiers (tests/tiers.cmake), in the order they are reported, and
 # what each needs.
-TIERS=(unit e2e install fuzz web windows)
+TIERS=(unit e2e install fuzz web windows linux)
 GTEST_PACKAGES=(googletest libgtest-dev libgmock-dev)
 # icotool and pyftsubset make the icon and the browser's font that the unit
 # tests hold to their sources.
@@ -58,6 +65,10 @@ command -v npm >/dev/null 2>&1 || WEB_TEST_PACKAGES+=(npm)
 # The Windows game is played under wine by the end-to-end harness, beside
 # the desktop game.
 WINDOWS_TEST_PACKAGES=("${WINDOWS_PACKAGES[@]}" "${E2E_PACKAGES[@]}" wine wine64 unzip icoutils)
+# The tarball is played in Debian roots by the end-to-end harness; binutils
+# and file read the program, python3 the tarball, desktop-file-utils checks
+# its desktop entry.
+LINUX_TEST_PACKAGES=("${LINUX_PACKAGES[@]}" "${E2E_PACKAGES[@]}" binutils file python3 desktop-file-utils)
 TEST_PACKAGES=("${UNIT_PACKAGES[@]}" "${E2E_PACKAGES[@]}" "${INSTALL_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
                "${WEB_TEST_PACKAGES[@]}")
 JOBS=$(nproc 2>/dev/null || echo 2)
@@ -161,6 +172,29 @@ build_windows() {
     (cd build-windows && cpack)
 }
 
+# The time of the sources, which every file made to be the same from the
+# same sources carries: SOURCE_DATE_EPOCH when it is given, otherwise the
+# time of the last commit.
+source_date_epoch() {
+    if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
+        echo "$SOURCE_DATE_EPOCH"
+    elif git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        git log -1 --format=%ct
+    else
+        echo "This is no git clone: set SOURCE_DATE_EPOCH to the sources' time (seconds since 1970)" >&2
+        return 1
+    fi
+}
+
+# The portable Linux game, built in a Debian 11 root against the dependency
+# build made there (platform/linux/build_portable.sh), packed into
+# build-linux/zarkovane-<version>-linux-x86_64.tar.gz.
+build_linux() {
+    local epoch
+    epoch=$(source_date_epoch)
+    SOURCE_DATE_EPOCH=$epoch platform/linux/build_portable.sh build-linux "$@" | tail -n 1
+}
+
 # ctest in one build directory, after making sure that each of its tests
 # carries a tier label: one without would run in no `./build.sh test TIER`.
 run_ctest() {
@@ -189,6 +223,7 @@ test_tiers() {
             e2e) packages+=("${E2E_PACKAGES[@]}") ;;
             install) packages+=("${INSTALL_PACKAGES[@]}") ;;
             windows) packages+=("${WINDOWS_TEST_PACKAGES[@]}") ;;
+            linux) packages+=("${LINUX_TEST_PACKAGES[@]}") ;;
             fuzz) packages+=("${FUZZ_PACKAGES[@]}") ;;
             web) packages+=("${WEB_TEST_PACKAGES[@]}") ;;
             *)
@@ -213,14 +248,20 @@ test_tiers() {
 }
 
 test_desktop_tiers() {
-    local windows=()
+    local builds=()
     case " ${desktop[*]} " in
         *" windows "*)
             build_windows -DZARKOVANE_WERROR=ON
-            windows=(-DZARKOVANE_WINDOWS_BUILD="$PWD/build-windows")
+            builds+=(-DZARKOVANE_WINDOWS_BUILD="$PWD/build-windows")
             ;;
     esac
-    build_tests "$(IFS=';'; echo "${desktop[*]}")" "${windows[@]}"
+    case " ${desktop[*]} " in
+        *" linux "*)
+            build_linux -DZARKOVANE_WERROR=ON
+            builds+=(-DZARKOVANE_LINUX_BUILD="$PWD/build-linux")
+            ;;
+    esac
+    build_tests "$(IFS=';'; echo "${desktop[*]}")" "${builds[@]}"
     run_ctest build-test
 }
 
@@ -333,6 +374,11 @@ case "$command" in
     windows)
         ensure_packages "${WINDOWS_PACKAGES[@]}"
         build_windows
+        ;;
+    linux)
+        ensure_packages "${LINUX_PACKAGES[@]}"
+        tarball=$(build_linux)
+        echo "Built $tarball; unpack it anywhere and start zarkovane in its folder."
         ;;
     *)
         usage

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs a program inside a root made by debian_root.sh, as if that were the
-# whole system: the root read-only, with a /dev, /proc and an empty /tmp of
-# its own, HOME in /tmp, and the working directory kept where the root has it
-# (bubblewrap's way; / otherwise).
+# whole system: the root read-only, with a /dev and /proc of its own and an
+# empty /tmp, /home and /root (the home folder, HOME), and the working
+# directory kept where the root has it (bubblewrap's way; HOME otherwise).
 # The program ends when the caller does. It shares this machine's network
 # and X servers (their sockets are in /tmp/.X11-unix, which is shared too).
 #
@@ -10,9 +10,9 @@
 #
 # The options are bubblewrap's (bwrap(1)): --bind SRC DEST and --ro-bind
 # SRC DEST show this machine's folders in the root, --setenv NAME VALUE sets
-# the program's environment, --chdir DIR its working directory. A bound
-# folder outside /tmp and /home (an empty one in the root) gets its mount
-# point made in the root first. The caller's LD_PRELOAD and sanitizer
+# the program's environment, --chdir DIR its working directory. A folder
+# bound elsewhere than in /tmp, /home or /root gets its mount point (an empty
+# folder) made in the root first. The caller's LD_PRELOAD and sanitizer
 # settings, which name this machine's libraries, stay out.
 set -euo pipefail
 
@@ -26,7 +26,7 @@ while [ $# -gt 0 ] && [ "$1" != -- ]; do
         --bind | --ro-bind | --bind-try | --ro-bind-try)
             [ $# -ge 3 ] || { echo "in_root.sh: $1 wants a source and a destination" >&2; exit 2; }
             case "$3" in
-                /tmp/* | /home/*) ;;
+                /tmp/* | /home/* | /root/*) ;;
                 /*) [ -d "$root$3" ] || mkdir -p -- "$root$3" ;;
                 *) echo "in_root.sh: $1 $2 $3: the destination must be an absolute path" >&2; exit 2 ;;
             esac
@@ -43,6 +43,6 @@ done
 shift
 
 exec env -u LD_PRELOAD -u ASAN_OPTIONS -u LSAN_OPTIONS -u UBSAN_OPTIONS \
-    bwrap --ro-bind "$root" / --dev /dev --proc /proc --tmpfs /tmp --tmpfs /home \
-    --bind-try /tmp/.X11-unix /tmp/.X11-unix --setenv HOME /tmp --die-with-parent \
+    bwrap --ro-bind "$root" / --dev /dev --proc /proc --tmpfs /tmp --tmpfs /home --tmpfs /root \
+    --bind-try /tmp/.X11-unix /tmp/.X11-unix --setenv HOME /root --die-with-parent \
     "${options[@]}" -- "$@"
