@@ -43,7 +43,7 @@ case "$target" in
         build_root=$("$repository/platform/linux/build_root.sh" | tail -n 1)
         toolchain_file=
         compiler_version="$(basename "$build_root"): $("$repository/platform/linux/in_root.sh" "$build_root" -- \
-                           gcc --version | head -n 1)"
+                           gcc --version | sed -n 1p)"
         ;;
     *)
         echo "usage: $0 web|windows|linux" >&2
