@@ -192,7 +192,7 @@ source_date_epoch() {
 build_linux() {
     local epoch
     epoch=$(source_date_epoch)
-    SOURCE_DATE_EPOCH=$epoch platform/linux/build_portable.sh build-linux "$@" | tail -n 1
+    SOURCE_DATE_EPOCH=$epoch platform/linux/build_portable.sh build-linux "$@"
 }
 
 # ctest in one build directory, after making sure that each of its tests

@@ -5,19 +5,20 @@
 #
 #   SOURCE_DATE_EPOCH=<seconds> platform/linux/build_portable.sh <folder> [CMake option]...
 #
-# writes <folder>/zarkovane-<version>-linux-x86_64.tar.gz. The build tree,
+# writes <folder>/zarkovane-<version>-linux-x86_64.tar.gz, whose path is the
+# one line it prints on its standard output. The build tree,
 # <folder>/tree, is kept for the next build, and started afresh when the
 # libraries or the root change. Inside the root the sources, the build tree
 # and the libraries always lie at the same places, so the game is the same
 # whichever folder it is built from.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-source=$(cd "$here/../.." && pwd)
+repository=$(cd "$here/../.." && pwd)
 out=${1:?usage: $0 <folder> [CMake option]...}
 shift
 : "${SOURCE_DATE_EPOCH:?the time of the sources, in seconds since 1970}"
 
-deps=$("$source/platform/deps/build_deps.sh" linux | tail -n 1)
+deps=$("$repository/platform/deps/build_deps.sh" linux | tail -n 1)
 root=$("$here/build_root.sh" | tail -n 1)
 mkdir -p "$out/tree"
 out=$(cd "$out" && pwd)
@@ -29,13 +30,13 @@ fi
 rm -f "$out"/zarkovane-*-linux-x86_64.tar.gz "$out"/tree/zarkovane-*-linux-x86_64.tar.gz
 
 inside=/tmp/zarkovane
-"$here/in_root.sh" "$root" --ro-bind "$source" "$inside/source" --bind "$out/tree" "$inside/build" \
+"$here/in_root.sh" "$root" --ro-bind "$repository" "$inside/source" --bind "$out/tree" "$inside/build" \
     --ro-bind "$deps" "$inside/deps" --setenv SOURCE_DATE_EPOCH "$SOURCE_DATE_EPOCH" -- \
     bash -euo pipefail -c '
         cmake -S "$1/source" -B "$1/build" -DCMAKE_TOOLCHAIN_FILE="$1/source/platform/linux/x86_64-linux.cmake" \
             -DCMAKE_FIND_ROOT_PATH="$1/deps" -DCMAKE_BUILD_TYPE=Release "${@:3}"
         cmake --build "$1/build" -j "$2" --target tarball' \
-    build "$inside" "$(nproc 2>/dev/null || echo 2)" "$@"
+    build "$inside" "$(nproc 2>/dev/null || echo 2)" "$@" >&2
 
 tarballs=("$out"/tree/zarkovane-*-linux-x86_64.tar.gz)
 [ ${#tarballs[@]} -eq 1 ] && [ -f "${tarballs[0]}" ] || { echo "no tarball was made in $out/tree" >&2; exit 1; }
