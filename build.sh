@@ -19,6 +19,8 @@
 #                                   build every release file of the last commit,
 #                                   the same bytes on any machine, into dist/
 #                                   with their SHA256SUMS
+#   ./build.sh linux                build the game for any Linux: its tarball
+#                                   in build-linux/
 #   ./build.sh fuzz [seconds]       run each fuzz target this long (default 600)
 #   ./build.sh soak [frames] [n]    a long session of play, drawing every n-th
 #                                   frame (default 1000000 frames, n = 1)
@@ -30,6 +32,7 @@
 #   fuzz      the fuzz targets, a few seconds each, and the soak run
 #   web       the browser build in Chromium
 #   windows   the Windows build under wine
+#   linux     the portable Linux tarball in minimal Debian 11 and 12 roots
 #   release   two releases, built apart, give the same files
 #
 # Each command first installs the Debian packages it is missing: through
@@ -64,11 +67,17 @@ RELEASE_FILES=(
     "windows build-windows/zarkovane-*-win64.zip"
     "windows build-windows/zarkovane-*-win64-setup.exe"
     "web build-web/zarkovane-*-web.zip"
+    "linux build-linux/zarkovane-*-linux-x86_64.tar.gz"
 )
+
+# The portable Linux game is built in a Debian 11 root that mmdebstrap makes
+# and bubblewrap enters, against the SDL2 family built there from Debian's
+# sources (dpkg-dev unpacks them); git gives the sources' time.
+LINUX_PACKAGES=(mmdebstrap bubblewrap dpkg-dev git)
 
 # The test tiers (tests/tiers.cmake), in the order they are reported, and
 # what each needs.
-TIERS=(unit e2e install fuzz web windows release)
+TIERS=(unit e2e install fuzz web windows linux release)
 GTEST_PACKAGES=(googletest libgtest-dev libgmock-dev)
 # icotool and pyftsubset make the icon and the browser's font that the unit
 # tests hold to their sources.
@@ -85,7 +94,12 @@ WINDOWS_TEST_PACKAGES=("${WINDOWS_PACKAGES[@]}" "${E2E_PACKAGES[@]}" wine wine64
 # diffoscope shows where two releases differ, with unzip and xxd to read
 # what it finds in them.
 RELEASE_TEST_PACKAGES=("${RELEASE_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" "${WEB_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+                       "${LINUX_PACKAGES[@]}"
                        diffoscope-minimal unzip xxd python3-debian)
+# The tarball is played in Debian roots by the end-to-end harness; binutils
+# and file read the program, python3 the tarball, desktop-file-utils checks
+# its desktop entry.
+LINUX_TEST_PACKAGES=("${LINUX_PACKAGES[@]}" "${E2E_PACKAGES[@]}" binutils file python3 desktop-file-utils)
 TEST_PACKAGES=("${UNIT_PACKAGES[@]}" "${E2E_PACKAGES[@]}" "${INSTALL_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
                "${WEB_TEST_PACKAGES[@]}")
 JOBS=$(nproc 2>/dev/null || echo 2)
@@ -308,6 +322,29 @@ bench_windows_renderers() {
     return "$status"
 }
 
+# The time of the sources, which every file made to be the same from the
+# same sources carries: SOURCE_DATE_EPOCH when it is given, otherwise the
+# time of the last commit.
+source_date_epoch() {
+    if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
+        echo "$SOURCE_DATE_EPOCH"
+    elif git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        git log -1 --format=%ct
+    else
+        echo "This is no git clone: set SOURCE_DATE_EPOCH to the sources' time (seconds since 1970)" >&2
+        return 1
+    fi
+}
+
+# The portable Linux game, built in a Debian 11 root against the dependency
+# build made there (platform/linux/build_portable.sh), packed into
+# build-linux/zarkovane-<version>-linux-x86_64.tar.gz.
+build_linux() {
+    local epoch
+    epoch=$(source_date_epoch)
+    SOURCE_DATE_EPOCH=$epoch platform/linux/build_portable.sh build-linux "$@"
+}
+
 # ctest in one build directory, after making sure that each of its tests
 # carries a tier label: one without would run in no `./build.sh test TIER`.
 run_ctest() {
@@ -336,6 +373,7 @@ test_tiers() {
             e2e) packages+=("${E2E_PACKAGES[@]}") ;;
             install) packages+=("${INSTALL_PACKAGES[@]}") ;;
             windows) packages+=("${WINDOWS_TEST_PACKAGES[@]}") ;;
+            linux) packages+=("${LINUX_TEST_PACKAGES[@]}") ;;
             fuzz) packages+=("${FUZZ_PACKAGES[@]}") ;;
             web) packages+=("${WEB_TEST_PACKAGES[@]}") ;;
             release) packages+=("${RELEASE_TEST_PACKAGES[@]}") ;;
@@ -361,14 +399,20 @@ test_tiers() {
 }
 
 test_desktop_tiers() {
-    local windows=()
+    local builds=()
     case " ${desktop[*]} " in
         *" windows "*)
             build_windows -DZARKOVANE_WERROR=ON
-            windows=(-DZARKOVANE_WINDOWS_BUILD="$PWD/build-windows")
+            builds+=(-DZARKOVANE_WINDOWS_BUILD="$PWD/build-windows")
             ;;
     esac
-    build_tests "$(IFS=';'; echo "${desktop[*]}")" "${windows[@]}"
+    case " ${desktop[*]} " in
+        *" linux "*)
+            build_linux -DZARKOVANE_WERROR=ON
+            builds+=(-DZARKOVANE_LINUX_BUILD="$PWD/build-linux")
+            ;;
+    esac
+    build_tests "$(IFS=';'; echo "${desktop[*]}")" "${builds[@]}"
     run_ctest build-test
 }
 
@@ -509,6 +553,11 @@ case "$command" in
     release)
         ensure_packages "${RELEASE_PACKAGES[@]}"
         build_release "$@"
+        ;;
+    linux)
+        ensure_packages "${LINUX_PACKAGES[@]}"
+        tarball=$(build_linux)
+        echo "Built $tarball; unpack it anywhere and start zarkovane in its folder."
         ;;
     *)
         usage

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds the libraries the game links for a foreign target (the browser or
-# 64-bit Windows): SDL2, SDL2_image, SDL2_mixer and SDL2_ttf with zlib,
-# libpng, FreeType and (for Windows) libxmp, all from Debian's own source
+# Builds the libraries the game links for a foreign target (the browser,
+# 64-bit Windows, or the portable Linux game, built in a Debian 11 root):
+# SDL2, SDL2_image, SDL2_mixer and SDL2_ttf with zlib, libpng, FreeType and
+# (for Windows and Linux) libxmp, all from Debian's own source
 # packages, as static libraries in one prefix. What is built, and how, is
-# recipe.sh's, and that of the target's own folder where it has one (web/).
+# recipe.sh's, and that of the target's own folder where it has one (web/,
+# linux/).
 #
-#   platform/deps/build_deps.sh web|windows
+#   platform/deps/build_deps.sh web|windows|linux
 #
 # The last line printed is the prefix, to hand to CMake as
 # CMAKE_FIND_ROOT_PATH. A build is kept in the cache (outside the clone) under
@@ -35,8 +37,16 @@ case "$target" in
         toolchain_file=$repository/platform/windows/mingw-w64-x86_64.cmake
         compiler_version=$(x86_64-w64-mingw32-g++-win32 --version | sed -n 1p)
         ;;
+    linux)
+        # The root's name carries its own key: a root with other packages
+        # builds the libraries anew.
+        build_root=$("$repository/platform/linux/build_root.sh" | tail -n 1)
+        toolchain_file=
+        compiler_version="$(basename "$build_root"): $("$repository/platform/linux/in_root.sh" "$build_root" -- \
+                           gcc --version | sed -n 1p)"
+        ;;
     *)
-        echo "usage: $0 web|windows" >&2
+        echo "usage: $0 web|windows|linux" >&2
         exit 2
         ;;
 esac

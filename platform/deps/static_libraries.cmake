@@ -31,3 +31,17 @@ function(zarkovane_dependency_licences var)
   message(FATAL_ERROR "No licence files under <root>/share/licenses in CMAKE_FIND_ROOT_PATH: "
                       "is the dependency build's prefix among them?")
 endfunction()
+
+# zarkovane_runtime_licence(<var> <package>): the copyright file of the
+# Debian package <package> of this build machine (or build root), whose
+# runtime a platform links into the game, in <var>. A missing one stops the
+# configuration.
+function(zarkovane_runtime_licence var package)
+  find_file(ZARKOVANE_COPYRIGHT_${package} copyright PATHS /usr/share/doc/${package}
+            NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
+            DOC "The copyright file of the Debian package ${package}, whose runtime the game links")
+  if(NOT ZARKOVANE_COPYRIGHT_${package})
+    message(FATAL_ERROR "/usr/share/doc/${package}/copyright not found: is ${package} installed?")
+  endif()
+  set(${var} ${ZARKOVANE_COPYRIGHT_${package}} PARENT_SCOPE)
+endfunction()

@@ -89,13 +89,14 @@ while read -r tier needed unwanted; do
         [[ "$asked" != *" $prefix"* ]] || fail "test $tier installs $prefix*:$asked"
     done
 done <<'TIERS'
-unit     libgtest-dev,libbenchmark-dev,icoutils     emscripten,gcc-mingw,wine,chromium,nsis,clang,xvfb,lintian
-e2e      libgtest-dev,xvfb,openbox,libxtst-dev      emscripten,gcc-mingw,wine,chromium,clang,lintian
-install  lintian,appstream,desktop-file-utils       emscripten,gcc-mingw,wine,chromium,clang,xvfb
-fuzz     clang,libclang-rt-dev,libgtest-dev         emscripten,gcc-mingw,wine,chromium,xvfb,lintian
-web      emscripten,chromium,nodejs                 gcc-mingw,wine,clang,xvfb,lintian
-windows  gcc-mingw,nsis,wine,xvfb,libgtest-dev      emscripten,chromium,clang,lintian
-release  diffoscope,strip-nondeterminism,emscripten,gcc-mingw,nsis,dpkg-dev  wine,chromium,clang,xvfb,lintian,libgtest
+unit     libgtest-dev,libbenchmark-dev,icoutils     emscripten,gcc-mingw,wine,chromium,nsis,clang,xvfb,lintian,mmdebstrap
+e2e      libgtest-dev,xvfb,openbox,libxtst-dev      emscripten,gcc-mingw,wine,chromium,clang,lintian,mmdebstrap
+install  lintian,appstream,desktop-file-utils       emscripten,gcc-mingw,wine,chromium,clang,xvfb,mmdebstrap
+fuzz     clang,libclang-rt-dev,libgtest-dev         emscripten,gcc-mingw,wine,chromium,xvfb,lintian,mmdebstrap
+web      emscripten,chromium,nodejs                 gcc-mingw,wine,clang,xvfb,lintian,mmdebstrap
+windows  gcc-mingw,nsis,wine,xvfb,libgtest-dev      emscripten,chromium,clang,lintian,mmdebstrap
+linux    mmdebstrap,bubblewrap,xvfb,libgtest-dev    emscripten,gcc-mingw,wine,chromium,clang,lintian
+release  diffoscope,strip-nondeterminism,emscripten,gcc-mingw,nsis,dpkg-dev,mmdebstrap,bubblewrap  wine,chromium,clang,xvfb,lintian,libgtest
 TIERS
 echo "each tier installs what it needs and none of the other tiers' tool chains"
 
