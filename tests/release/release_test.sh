@@ -77,15 +77,28 @@ if [ "$(id -u)" -eq 0 ]; then
     own_cache=$elsewhere/home/cache/deps
     mkdir -p "$own_cache"
     (
-        for lock in sources web windows; do
+        for lock in sources web windows linux; do
             exec {fd}>"$cache/.lock-$lock"
             flock -w 3600 "$fd" || fail "the dependency cache is still locked ($lock) after an hour"
         done
-        cp -a "$cache/apt" "$cache/sources" "$cache"/web-* "$cache"/windows-* "$own_cache/"
+        cp -a "$cache/apt" "$cache/sources" "$cache"/web-* "$cache"/windows-* "$cache"/linux-* "$own_cache/"
     )
-    chown -R nobody:nogroup "$elsewhere/another" "$elsewhere/home"
+    # The Debian 11 root the portable game is built in, which A's build made
+    # or found: mmdebstrap makes roots only as root, and nobody reads this
+    # one, bound read-only, as A did. Linked where the file system allows.
+    roots=${ZARKOVANE_ROOTS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zarkovane/roots}
+    own_roots=$elsewhere/home/cache/roots
+    mkdir -p "$own_roots"
+    for complete in "$roots"/build-*.complete; do
+        [ -f "$complete" ] || fail "A's release left no complete build root in $roots"
+        cp -al "${complete%.complete}" "$own_roots/" 2>/dev/null || cp -a "${complete%.complete}" "$own_roots/"
+        cp -a "$complete" "$own_roots/"
+    done
+    chown nobody:nogroup "$own_roots"
+    chown -R nobody:nogroup "$elsewhere/another" "$elsewhere/home/cache/deps"
+    chown nobody:nogroup "$elsewhere/home" "$elsewhere/home/cache"
     builder=(setpriv --reuid=nobody --regid=nogroup --clear-groups
-             env HOME="$elsewhere/home" ZARKOVANE_DEPS_CACHE="$own_cache")
+             env HOME="$elsewhere/home" ZARKOVANE_DEPS_CACHE="$own_cache" ZARKOVANE_ROOTS_CACHE="$own_roots")
 else
     echo "== not root: B is built by $(id -un) too, with the same dependency cache"
 fi
