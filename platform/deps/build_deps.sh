@@ -29,11 +29,11 @@ jobs=$(nproc 2>/dev/null || echo 2)
 case "$target" in
     web)
         toolchain_file=
-        compiler_version=$(emcc --version | head -n 1)
+        compiler_version=$(emcc --version | sed -n 1p)
         ;;
     windows)
         toolchain_file=$repository/platform/windows/mingw-w64-x86_64.cmake
-        compiler_version=$(x86_64-w64-mingw32-g++-win32 --version | head -n 1)
+        compiler_version=$(x86_64-w64-mingw32-g++-win32 --version | sed -n 1p)
         ;;
     *)
         echo "usage: $0 web|windows" >&2
