@@ -215,6 +215,10 @@ public:
     Game& operator=(const Game&) = delete;
     void run();
     void run_frame();  // one pass of the main loop, without its pause
+    // The same pass for a frame that is never shown (the browser shows only
+    // the last of the passes it takes at once): everything advances as in
+    // run_frame(), the animations too, but nothing is painted or presented.
+    void run_frame_unshown();
     void restart();
     void apply_settings();
     // A new renderer for the window where the old one lost its device (a
@@ -223,6 +227,7 @@ public:
     bool renew_renderer();
 
 private:
+    void run_pass(bool shown);
     // Asset loading shared by start-up and restart.
     void load_sounds();
     void free_sounds();
@@ -268,9 +273,13 @@ private:
 
 public:
     // ---- frame.cpp: one composed frame
-    void draw();
+    void draw();  // advance_animations(), then the frame painted and presented
+    // What drawing advances: the explosions' clock (each one a frame on, and
+    // gone after its last) and the ship's colour, taken from the lives.
+    void advance_animations();
 
 private:
+    void paint();
     void draw_explosions();
 
 public:
