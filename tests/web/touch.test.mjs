@@ -264,5 +264,10 @@ describe('a desktop used with a mouse', () => {
       const {box} = await control(page, name);
       assert.ok(box && !overlap(box, after.canvas), `${name} shown beside the game`);
     }
+    // The mouse works them too.
+    const settings = middle((await control(page, 'Settings')).box);
+    await page.mouse.click(settings.x, settings.y);
+    await waitForScreen(page, 'the settings panel', showsSettingsPanel);
+    assert.deepEqual(log.errors, []);
   });
 });
