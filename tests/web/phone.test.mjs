@@ -12,7 +12,7 @@ import {
   showsScoreLine, showsSettingsPanel, waitForGame, waitForScreen, waitFrames, waitUntil,
 } from './support.mjs';
 import {
-  allControls, control, Fingers, layout, middle, overlap, PHONES, TABLET_PORTRAIT, visibleControls,
+  allControls, control, Fingers, layout, middle, overlap, PHONES, putAwayAndBack, TABLET_PORTRAIT, visibleControls,
 } from './touch_support.mjs';
 
 // What each screen offers a finger.
@@ -53,16 +53,6 @@ async function waitForControls(page, names, what) {
     JSON.stringify(await visibleControls(page)) === JSON.stringify(names));
 }
 
-// Hides the page behind another tab, and shows it again.
-async function putAwayAndBack(session, page) {
-  const other = await session.browser.newPage();
-  await other.bringToFront();
-  await waitUntil('the game page hidden', () => inPage(page, () => document.hidden));
-  await page.bringToFront();
-  await other.close();
-  await waitUntil('the game page shown again', () => inPage(page, () => !document.hidden));
-}
-
 describe('a phone player, with fingers only', () => {
   const session = browserSession();
 
@@ -83,7 +73,7 @@ describe('a phone player, with fingers only', () => {
     await waitForScreen(page, 'a lost game', lost);
     await waitForControls(page, GAME_OVER, 'the game-over screen');
     // Put away on the game-over screen: nothing changes.
-    await putAwayAndBack(session, page);
+    await putAwayAndBack(session.browser, page);
     await waitFrames(page, 10);
     assert.ok(lost(await waitForScreen(page, 'still the game-over screen', lost)));
     await waitForControls(page, GAME_OVER, 'the game-over screen, after the page came back');
@@ -150,7 +140,7 @@ describe('a phone player, with fingers only', () => {
     await waitForScreen(page, 'the score line after the intro', showsScoreLine);
     // A finger on Move right when the page goes: let go, and the game paused.
     await fingers.put(1, middle((await control(page, 'Move right')).box));
-    await putAwayAndBack(session, page);
+    await putAwayAndBack(session.browser, page);
     await fingers.cancel();
     const paused = await waitForScreen(page, 'the settings panel', showsSettingsPanel);
     await waitForControls(page, PANEL, 'the panel');

@@ -3,7 +3,7 @@
 // setTouchEmulationEnabled, as puppeteer's viewport sets them), fingers through
 // Input.dispatchTouchEvent, and the touch controls found by their accessible
 // names in the browser's accessibility tree.
-import {inPage, PANEL_APPLY, PANEL_CLOSE} from './support.mjs';
+import {inPage, PANEL_APPLY, PANEL_CLOSE, waitUntil} from './support.mjs';
 
 // Two phones' screens, in CSS pixels, at a phone's pixel density.
 export const PHONES = {
@@ -127,4 +127,15 @@ export async function layout(page) {
 // Whether two boxes share any area.
 export function overlap(a, b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// The page hidden behind another tab (another app, to a phone's page), and
+// shown again.
+export async function putAwayAndBack(browser, page) {
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await waitUntil('the game page hidden', () => inPage(page, () => document.hidden));
+  await page.bringToFront();
+  await other.close();
+  await waitUntil('the game page shown again', () => inPage(page, () => !document.hidden));
 }
