@@ -11,6 +11,7 @@
 #   ./build.sh web                  build the game as a web page in build-web/site/
 #   ./build.sh web-serve [port]     build it, then serve it on 127.0.0.1 (default 8000)
 #   ./build.sh web-bench [loads]    build it, then measure its files, first frame and pace
+#                                   (on a processor slowed 1, 4 and 6 times too)
 #   ./build.sh windows              cross-build the Windows game: its zip and
 #                                   installer in build-windows/
 #   ./build.sh windows-bench [s]    measure each of SDL's renderers with the
@@ -206,10 +207,16 @@ build_package() {
 # against the SDL2 family that platform/deps/ builds for the browser.
 # Configured afresh each time, as the Windows game is.
 build_web() {
-    local deps
+    build_web_in build-web "$@"
+}
+
+# The same in another folder, with other options (build-web-names, say).
+build_web_in() {
+    local folder=$1 deps
+    shift
     deps=$(platform/deps/build_deps.sh web | tail -n 1)
-    emcmake cmake --fresh -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DCMAKE_FIND_ROOT_PATH="$deps" "$@"
-    cmake --build build-web -j "$JOBS"
+    emcmake cmake --fresh -S . -B "$folder" -DCMAKE_BUILD_TYPE=Release -DCMAKE_FIND_ROOT_PATH="$deps" "$@"
+    cmake --build "$folder" -j "$JOBS"
 }
 
 # The browser tests' own tools (puppeteer-core), as the lockfile pins them.
@@ -537,8 +544,12 @@ case "$command" in
     web-bench)
         ensure_packages "${WEB_TEST_PACKAGES[@]}"
         build_web
+        # Profiled with the game's function names, which the page's own
+        # build leaves out.
+        build_web_in build-web-names -DZARKOVANE_WEB_FUNCTION_NAMES=ON
         install_web_test_tools
-        NODE_PATH=$DEBIAN_NODE_MODULES ZARKOVANE_WEB_SITE=build-web/site exec node tests/web/bench.mjs "$@"
+        NODE_PATH=$DEBIAN_NODE_MODULES ZARKOVANE_WEB_SITE=build-web/site ZARKOVANE_WEB_PROFILE_SITE=build-web-names/site \
+            exec node tests/web/bench.mjs "$@"
         ;;
     windows)
         ensure_packages "${WINDOWS_PACKAGES[@]}"

@@ -1,6 +1,8 @@
 // One complete frame: background, explosions, ship, enemies, bullets, the
 // overlays, then present. Drawing is also the explosions' only clock, so they
-// run their course while the settings panel pauses the game.
+// run their course while the settings panel pauses the game. What it advances
+// is kept apart from what it paints, so that a pass whose frame is never shown
+// advances the same without painting.
 #include <cmath>
 #include <string>
 
@@ -27,6 +29,27 @@ void draw_ring(SDL_Renderer* renderer, float cx, float cy, int radius, int step_
 }  // namespace
 
 void Game::draw() {
+    advance_animations();
+    paint();
+}
+
+// Walked from the back, as they are painted. Each explosion lasts its ten
+// frames and is gone on the eleventh; the ship's follows the ship.
+void Game::advance_animations() {
+    player.update_color(lives);
+    for (size_t k = explosions.size(); k-- > 0;) {
+        ExplosionEffect& explosion = explosions[k];
+        ++explosion.frame;
+        if (explosion.frame > explosion.duration) {
+            explosions.erase(explosions.begin() + static_cast<std::ptrdiff_t>(k));
+        } else if (explosion.is_player) {
+            explosion.x = player.x;
+            explosion.y = player.y;
+        }
+    }
+}
+
+void Game::paint() {
     clear_bars(renderer);
     if (background_texture != nullptr) {
         SDL_RenderCopy(renderer, background_texture, nullptr, nullptr);
@@ -34,7 +57,6 @@ void Game::draw() {
         SDL_SetRenderDrawColor(renderer, clear_color->r, clear_color->g, clear_color->b, clear_color->a);
         SDL_RenderClear(renderer);
     }
-    player.update_color(lives);
     draw_explosions();
     if (lives > 0) {
         player.draw(renderer);
@@ -67,20 +89,10 @@ void Game::draw() {
 }
 
 // Walked from the back, so an older explosion is drawn over a newer one. Each
-// grows from radius 7 to 30 over its ten frames while it fades, and is gone
-// on the eleventh.
+// grows from radius 7 to 30 over its ten frames while it fades.
 void Game::draw_explosions() {
     for (size_t k = explosions.size(); k-- > 0;) {
-        ExplosionEffect& explosion = explosions[k];
-        ++explosion.frame;
-        if (explosion.frame > explosion.duration) {
-            explosions.erase(explosions.begin() + static_cast<std::ptrdiff_t>(k));
-            continue;
-        }
-        if (explosion.is_player) {
-            explosion.x = player.x;
-            explosion.y = player.y;
-        }
+        const ExplosionEffect& explosion = explosions[k];
         const Uint8 alpha = static_cast<Uint8>(255 - (explosion.frame * 255) / explosion.duration);
         const int radius = EXPLOSION_RADIUS_START +
                            (explosion.frame * (EXPLOSION_RADIUS_END - EXPLOSION_RADIUS_START)) / explosion.duration;

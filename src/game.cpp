@@ -194,13 +194,21 @@ void Game::run(const std::function<void()>& after_each_pass) {
 // The panel pauses the simulation and the held R and Q, never the drawing.
 // Back's hold is counted in every pass, so that, like Q, a Back held through
 // the panel quits as soon as it closes.
-void Game::run_frame() {
+void Game::run_frame() { run_pass(true); }
+
+void Game::run_frame_unshown() { run_pass(false); }
+
+void Game::run_pass(bool shown) {
     handle_events();
     const bool pad_quits = pad_quit.held_through(is_held(HeldControl::quit, HeldOn::pads, gamepads));
     if (!settings.show_settings) {
         update();
     }
-    draw();
+    if (shown) {
+        draw();
+    } else {
+        advance_animations();
+    }
     if (!settings.show_settings) {
         if (is_held(HeldControl::restart, HeldOn::keyboard, gamepads) && lives <= 0) {
             restart();

@@ -218,6 +218,10 @@ public:
     // after each pass and its pause (the Windows game watches its pace).
     void run(const std::function<void()>& after_each_pass = nullptr);
     void run_frame();  // one pass of the main loop, without its pause
+    // The same pass for a frame that is never shown (the browser shows only
+    // the last of the passes it takes at once): everything advances as in
+    // run_frame(), the animations too, but nothing is painted or presented.
+    void run_frame_unshown();
     void restart();
     // The game in progress set up anew (score, lives, waves, the ship), as
     // restart() leaves it after reloading the assets; the assets, the settings
@@ -231,6 +235,7 @@ public:
     bool renew_renderer();
 
 private:
+    void run_pass(bool shown);
     // Asset loading shared by start-up and restart.
     void load_sounds();
     void free_sounds();
@@ -276,9 +281,13 @@ private:
 
 public:
     // ---- frame.cpp: one composed frame
-    void draw();
+    void draw();  // advance_animations(), then the frame painted and presented
+    // What drawing advances: the explosions' clock (each one a frame on, and
+    // gone after its last) and the ship's colour, taken from the lives.
+    void advance_animations();
 
 private:
+    void paint();
     void draw_explosions();
 
 public:

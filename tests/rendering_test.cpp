@@ -11,6 +11,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "gui.h"
 #include "harness.h"
 #include "layout.h"
+#include "random.h"
 
 using test_support::CapturedOutput;
 using test_support::describe;
@@ -604,6 +606,153 @@ TEST_F(RenderingTest, PlayerExplosionFollowsTheShip) {
     EXPECT_TRUE(shows(frame, 220, 108, GREEN));
     for (int x = 400; x < 480; ++x) {
         EXPECT_FALSE(same_color(frame.at(x, 420), YELLOW)) << "column " << x;
+    }
+}
+
+// ---------------------------------------------------------------- frames never shown
+
+// Everything a pass can change, written out, so that two runs compare as text.
+std::string game_state(const Game& g) {
+    std::ostringstream out;
+    const auto color = [&out](SDL_Color c) {
+        out << ' ' << int{c.r} << ',' << int{c.g} << ',' << int{c.b} << ',' << int{c.a};
+    };
+    out << "player " << g.player.x << ' ' << g.player.y;
+    color(g.player.color);
+    for (const auto* list : {&g.enemies, &g.incoming_enemies}) {
+        out << "\nenemies";
+        for (const Enemy& e : *list) {
+            out << " [" << e.x << ' ' << e.y << ' ' << e.speed_x << ' ' << e.speed_y << ' ' << e.shape << ' '
+                << e.wobble_offset << ' ' << e.wobble_direction << ' ' << e.rotation << ' ' << e.rotation_speed
+                << ' ' << e.exploding << ' ' << e.target_y << ' ' << e.entry_speed;
+            color(e.color);
+            out << ']';
+        }
+    }
+    for (const auto* list : {&g.player_bullets, &g.enemy_bullets}) {
+        out << "\nbullets";
+        for (const Bullet& b : *list) {
+            out << " [" << b.x << ' ' << b.y << ']';
+        }
+    }
+    out << "\nexplosions";
+    for (const ExplosionEffect& e : g.explosions) {
+        out << " [" << e.x << ' ' << e.y << ' ' << e.frame << ' ' << e.is_player << ']';
+    }
+    out << "\nscore " << g.score << " lives " << g.lives << " kills " << g.kill_count << " direction "
+        << g.enemy_direction << " down " << g.move_down << " spawn " << g.spawn_timer << " intro " << g.intro_timer
+        << " shooting " << g.shooting << " cooldown " << g.shoot_cooldown << " running " << g.running
+        << " panel " << g.settings.show_settings;
+    return out.str();
+}
+
+// A pass whose frame is never shown (the browser draws only the last of the
+// passes it takes in one of its frames) leaves the game exactly as a drawn
+// one does: the rules, the random draws and the animations that drawing
+// clocks. Each case is played twice from the same seed, once drawing every
+// pass and once drawing only the last; the state after every pass, the next
+// random draw and the last frame's pixels must be the same.
+struct UnshownCase {
+    const char* name;
+    void (*set_up)(Game& game);
+    std::vector<SDL_Scancode> held;
+    int passes;
+    // What the case passes through, checked at its end, so that none of them
+    // holds by showing nothing.
+    bool (*reached)(const Game& game);
+};
+
+const UnshownCase UNSHOWN_CASES[] = {
+    {"explosions run, end and begin while the ship moves and fires",
+     [](Game& g) {
+         g.intro_timer = g.intro_duration;
+         g.shooting = true;
+         // The ship runs into the left edge in three passes, its explosion
+         // following it.
+         g.player.x = 20.0f;
+         g.explosions = {{100.0f, 100.0f, false}, {g.player.x, g.player.y, true}, {300.0f, 200.0f, false}};
+         g.explosions[0].frame = 2;
+         g.explosions[2].frame = 8;
+         // In the line of fire there: hit by the first shot, some fifteen
+         // passes in.
+         g.enemies.emplace_back(5.0f, g.player.y - 100.0f);
+     },
+     {SDL_SCANCODE_LEFT}, 18,
+     [](const Game& g) { return g.score == 10 && g.explosions.size() == 1 && g.explosions[0].frame < 10; }},
+    {"the last life lost, then the scatter behind the game-over screen",
+     [](Game& g) {
+         g.intro_timer = g.intro_duration;
+         g.lives = 1;
+         for (int k = 0; k < 6; ++k) {
+             g.enemies.emplace_back(100.0f + 60.0f * static_cast<float>(k), 100.0f);
+         }
+         g.enemy_bullets.emplace_back(g.player.x + 20.0f, g.player.y - 12.0f, true);
+     },
+     {}, 16,
+     [](const Game& g) {
+         return g.lives == 0 && std::all_of(g.enemies.begin(), g.enemies.end(), [](const Enemy& e) {
+                    return e.exploding;
+                });
+     }},
+    {"the settings panel open, the explosions running on",
+     [](Game& g) {
+         g.intro_timer = g.intro_duration;
+         g.settings.show_settings = true;
+         g.explosions = {{200.0f, 200.0f, false}, {g.player.x, g.player.y, true}};
+         g.explosions[1].frame = 5;
+     },
+     {SDL_SCANCODE_RIGHT}, 9,
+     [](const Game& g) { return g.settings.show_settings && g.explosions.size() == 1; }},
+    {"the intro, into the first wave",
+     [](Game&) {},
+     {SDL_SCANCODE_RIGHT}, 40,
+     [](const Game& g) { return g.intro_timer == 40 && g.incoming_enemies.size() == 50; }},
+};
+
+class UnshownPassTest : public RenderingTest {
+protected:
+    struct Run {
+        std::vector<std::string> states;  // after each pass
+        bool reached = false;
+        int next_draw = 0;
+        std::vector<Uint32> last_frame;
+    };
+
+    // The case from a fresh game; every pass drawn, or only the last.
+    Run play(const UnshownCase& c, bool draw_every_pass) {
+        seed_random(7);
+        make_game();
+        c.set_up(*game);
+        for (const SDL_Scancode key : c.held) {
+            test_support::hold_key(key);
+        }
+        Run run;
+        for (int pass = 1; pass <= c.passes; ++pass) {
+            if (draw_every_pass || pass == c.passes) {
+                game->run_frame();
+            } else {
+                game->run_frame_unshown();
+            }
+            run.states.push_back(game_state(*game));
+        }
+        run.reached = c.reached(*game);
+        run.next_draw = random_draw();
+        run.last_frame = snapshot().pixels;
+        return run;
+    }
+};
+
+TEST_F(UnshownPassTest, LeavesTheGameAndTheShownFrameAsADrawnPassDoes) {
+    for (const UnshownCase& c : UNSHOWN_CASES) {
+        SCOPED_TRACE(c.name);
+        const Run drawn = play(c, true);
+        ASSERT_TRUE(drawn.reached) << drawn.states.back();
+        const Run unshown = play(c, false);
+        for (size_t pass = 0; pass < drawn.states.size(); ++pass) {
+            ASSERT_EQ(unshown.states[pass], drawn.states[pass]) << "after pass " << pass + 1;
+        }
+        EXPECT_EQ(unshown.next_draw, drawn.next_draw) << "the random draws went another way";
+        EXPECT_TRUE(unshown.last_frame == drawn.last_frame) << "the last frame's pixels differ";
     }
 }
 

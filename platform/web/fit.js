@@ -28,13 +28,30 @@
     const beside = Math.min((roomWidth - 2 * (2 * control + 3 * gap)) / width, roomHeight / height);
     const under = Math.min(roomWidth / width, (roomHeight - (control + 2 * gap)) / height);
     playfield.dataset.controls = beside > under ? 'beside' : 'below';
+    if (beside > under) {
+      playfield.style.removeProperty('--stage-height');
+      return;
+    }
+    // Under: the game as wide as the room, at the top, and the controls in
+    // all the room left below it, which is at least what the tallest of them
+    // (each screen's, all laid out) needs.
+    let needed = 0;
+    for (const bar of playfield.querySelectorAll('.touch-bar')) {
+      needed = Math.max(needed, bar.offsetHeight);
+    }
+    const stageHeight = Math.max(0, Math.min(roomWidth * height / width, roomHeight - needed));
+    playfield.style.setProperty('--stage-height', `${stageHeight}px`);
   }
 
-  function fit() {
+  // The game fitted into its room; with `place`, the controls are placed
+  // first, which may change that room. The room's own resizes fit the game
+  // alone: a change to the room made while the browser reports one of its
+  // resizes would never end.
+  function fit(place = true) {
     const canvas = document.getElementById('canvas');
     const width = canvas.width;
     const height = canvas.height;
-    if (width && height) {
+    if (width && height && place) {
       placeControls(width, height);
     }
     const room = stage.getBoundingClientRect();
@@ -67,12 +84,14 @@
     }
   }
 
-  new ResizeObserver(fit).observe(stage);
+  new ResizeObserver(() => fit(false)).observe(stage);
   // The game sizes the canvas when it opens its window, and shows it; a new
-  // game puts a new canvas in the stage.
-  new MutationObserver(fit).observe(stage, {
+  // game puts a new canvas in the stage. The controls show from the first
+  // touch on.
+  new MutationObserver(() => fit()).observe(stage, {
     subtree: true, childList: true, attributes: true, attributeFilter: ['width', 'height', 'hidden'],
   });
+  new MutationObserver(() => fit()).observe(root, {attributes: true, attributeFilter: ['data-touch']});
   document.addEventListener('fullscreenchange', fitSoon);
   window.addEventListener('resize', fitSoon);
 })();

@@ -404,10 +404,6 @@
       finish('Zarkovane needs a browser that runs WebAssembly.', null);
       return;
     }
-    if (!hasWebGL()) {
-      finish('Zarkovane needs a browser with WebGL switched on.', null);
-      return;
-    }
 
     // Whatever else goes wrong, while loading or in play, is said too.
     window.addEventListener('error', (event) => fail(event.message || 'an error in the page'));
@@ -420,8 +416,13 @@
     });
 
     // After the first paint, and once the kept copy of the site is known to
-    // be the newest (offline.js).
+    // be the newest (offline.js). The check for WebGL comes after the paint
+    // too: it can take a second of a slow phone's time.
     afterFirstPaint(() => Promise.resolve(window.keptBuildChecked).then(() => {
+      if (!hasWebGL()) {
+        finish('Zarkovane needs a browser with WebGL switched on.', null);
+        return;
+      }
       // The three files at once; the code is compiled as soon as it is in,
       // while the rest may still be coming.
       const code = download(GAME_CODE).then((bytes) => WebAssembly.compile(bytes).catch(() => {

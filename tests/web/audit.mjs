@@ -35,7 +35,7 @@ const CATEGORIES = Object.keys(GOALS);
 // measured.
 const EXPECTED_BENCHMARK_INDEX = 2000;
 
-async function benchmarkIndex(browser) {
+export async function benchmarkIndex(browser) {
   const page = await browser.newPage();
   try {
     return await page.evaluate(pageFunctions.computeBenchmarkIndex);

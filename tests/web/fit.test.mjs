@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import {describe, it} from 'node:test';
 
 import {
-  browserSession, gamePoint, hold, SHIP_ROW, showsScoreLine, showsSettingsPanel, waitForGame,
+  browserSession, gamePoint, hold, SHIP_ROW, shipRow, showsScoreLine, showsSettingsPanel, waitForGame,
   waitForScreen, waitUntil,
 } from './support.mjs';
 import {CLOSE, CONTROL_NAMES, control, Fingers, layout, overlap, PHONES, TABLET} from './touch_support.mjs';
@@ -84,7 +84,9 @@ const SIZES = [
   {name: 'a phone in landscape', viewport: PHONES.landscape},
   // Of the game's own shape: the controls under the game leave it larger.
   {name: 'a tablet in landscape', viewport: TABLET, wide: 0.8},
-  {name: 'a game of another shape on a phone', viewport: PHONES.landscape, query: '?width=400&height=600'},
+  // Taller than wide, and wide enough for a wave: a narrower game is lost
+  // within a second of its intro, sooner than a busy machine shows it.
+  {name: 'a game of another shape on a phone', viewport: PHONES.landscape, query: '?width=700&height=900'},
 ];
 
 describe('the game fits the window', () => {
@@ -96,9 +98,9 @@ describe('the game fits the window', () => {
       await waitForGame(page, log);
       await waitFitted(page, size.name, size.wide);
       // All of the game shows: the ship at the bottom middle, the score line.
-      const width = (await layout(page)).game.width;
+      const {width, height} = (await layout(page)).game;
       await waitForScreen(page, 'the ship at its start, the score line', (s) =>
-        s.shipCenter(SHIP_ROW) === width / 2 && showsScoreLine(s));
+        s.shipCenter(shipRow(height)) === width / 2 && showsScoreLine(s));
       assert.deepEqual(log.errors, []);
       await page.close();
     });

@@ -109,3 +109,136 @@ export async function measurePace(page) {
   const overall = known.length > 1 ? (last.steps - first.steps) / ((last.stamp - first.stamp) / 1000) : NaN;
   return {rate: steps / seconds, steps, seconds, overall, readings};
 }
+
+// The steps the game takes at frames stamped `stamps` (ms, in order), as its
+// step clock counts them (platform/web/step_clock.h: about 60 a second, a
+// frame close to a whole step counting as one, and at most four in a frame,
+// the time beyond them let go), from the first frame on.
+export function stepsOfFrames(stamps) {
+  const STEP_MS = 1000 / 60;
+  const JITTER_MS = 2;
+  const MAX_STEPS_PER_FRAME = 4;
+  let steps = 0;
+  let owed = 0;
+  for (let i = 1; i < stamps.length; ++i) {
+    owed += Math.max(0, stamps[i] - stamps[i - 1]);
+    const due = Math.floor((owed + JITTER_MS) / STEP_MS);
+    if (due > MAX_STEPS_PER_FRAME) {
+      owed = 0;
+      steps += MAX_STEPS_PER_FRAME;
+    } else {
+      owed -= due * STEP_MS;
+      steps += due;
+    }
+  }
+  return steps;
+}
+
+// In the page: from now on, every animation frame's time stamp (the game's
+// frames: it asks for every one) and every long task (over 50 ms) of the
+// main thread.
+function startRecording() {
+  const record = {stamps: [], longTasks: [], start: performance.now()};
+  window.__busy = record;
+  const tick = (stamp) => {
+    if (window.__busy === record) {
+      record.stamps.push(stamp);
+      requestAnimationFrame(tick);
+    }
+  };
+  requestAnimationFrame(tick);
+  record.observer = new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) {
+      record.longTasks.push(entry.duration);
+    }
+  });
+  record.observer.observe({type: 'longtask'});
+}
+
+function stopRecording() {
+  const record = window.__busy;
+  window.__busy = null;
+  record.observer.disconnect();
+  return {stamps: record.stamps, longTasks: record.longTasks, wallMs: performance.now() - record.start};
+}
+
+// The main thread's busy time so far, in seconds, as the DevTools Protocol
+// counts it (the time spent in tasks).
+async function mainThreadSeconds(cdp) {
+  const {metrics} = await cdp.send('Performance.getMetrics');
+  return metrics.find((metric) => metric.name === 'TaskDuration').value;
+}
+
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// The functions that took the most of a CPU profile's time by themselves:
+// [{name, share}], share of all the samples, the idle ones included.
+function topFunctions({nodes, samples}, count) {
+  const hits = new Map(nodes.map((node) => [node.id, 0]));
+  for (const id of samples) {
+    hits.set(id, hits.get(id) + 1);
+  }
+  const byName = new Map();
+  for (const node of nodes) {
+    const {functionName, url} = node.callFrame;
+    const name = (functionName || '(anonymous)') + (url ? ` ${url.split('/').pop()}` : '');
+    byName.set(name, (byName.get(name) || 0) + hits.get(node.id));
+  }
+  return [...byName].sort((a, b) => b[1] - a[1]).slice(0, count)
+    .map(([name, n]) => ({name, share: n / samples.length}));
+}
+
+// Busy play for `seconds` of wall time in a game that has started, its
+// processor slowed `rate` times by the DevTools Protocol: Fire held all the
+// way, the ship swept from one edge to the other, a lost game restarted with
+// R, and enemies on the screen from the intro's end on. Gives the steps a
+// second, the frames a second, the main thread's share of the wall time,
+// the long tasks' count and the longest one (ms); with `profile`, the
+// functions that took the most time by themselves, from a CPU profile.
+export async function measureBusyPlay(page, {rate = 1, seconds = 20, profile = false} = {}) {
+  const cdp = await page.createCDPSession();
+  await cdp.send('Performance.enable');
+  await cdp.send('Emulation.setCPUThrottlingRate', {rate});
+  try {
+    await waitForScreen(page, 'the intro over', (shown) => shown.count(10, 10, 150, 30, [255, 255, 255]) > 100,
+      300_000);
+    await page.keyboard.down(' ');
+    if (profile) {
+      await cdp.send('Profiler.enable');
+      await cdp.send('Profiler.setSamplingInterval', {interval: 500});
+      await cdp.send('Profiler.start');
+    }
+    const busyBefore = await mainThreadSeconds(cdp);
+    await inPage(page, startRecording);
+    const end = Date.now() + seconds * 1000;
+    let direction = 'ArrowLeft';
+    while (Date.now() < end) {
+      await page.keyboard.down(direction);
+      await sleep(Math.min(1500, Math.max(0, end - Date.now())));
+      await page.keyboard.up(direction);
+      direction = direction === 'ArrowLeft' ? 'ArrowRight' : 'ArrowLeft';
+      if (await inPage(page, () => document.getElementById('playfield').dataset.screen === 'game-over')) {
+        await hold(page, 'r', () => waitFrames(page, 3));
+      }
+    }
+    const {stamps, longTasks, wallMs} = await inPage(page, stopRecording);
+    const busy = await mainThreadSeconds(cdp) - busyBefore;
+    const functions = profile ? topFunctions((await cdp.send('Profiler.stop')).profile, 15) : null;
+    await page.keyboard.up(' ');
+    // The steps and frames over the frames' own span of time.
+    const framed = (stamps[stamps.length - 1] - stamps[0]) / 1000;
+    return {
+      rate,
+      stepsPerSecond: stepsOfFrames(stamps) / framed,
+      framesPerSecond: (stamps.length - 1) / framed,
+      mainThreadShare: busy / (wallMs / 1000),
+      longTasks: longTasks.length,
+      longestTaskMs: Math.max(0, ...longTasks),
+      seconds: wallMs / 1000,
+      functions,
+    };
+  } finally {
+    await cdp.send('Emulation.setCPUThrottlingRate', {rate: 1});
+    await cdp.detach();
+  }
+}

@@ -506,12 +506,21 @@ export function showsScoreLine(shown) {
   return shown.count(10, 10, 150, 30, WHITE) > 100;
 }
 
-// The settings panel (at PX 200, PY 140) on black.
-export function showsSettingsPanel(shown) {
-  const [px, py] = corner(FACTS.window.size, FACTS.settings_panel.size);
+// The settings panel (at PX 200, PY 140 in the 800 x 600 game) on black, in
+// a game 800 wide and `height` tall.
+export function showsSettingsPanel(shown, height = HEIGHT) {
+  const [px, py] = corner([WIDTH, height], FACTS.settings_panel.size);
   const [sampleX, sampleY] = FACTS.settings_panel.sample;
   return shown.is(px + sampleX, py + sampleY, PANEL_BG) &&
-    FACTS.settings_panel.outside.every(([x, y]) => shown.is(x, y, BLACK));
+    FACTS.settings_panel.outside.filter(([, y]) => y < height).every(([x, y]) => shown.is(x, y, BLACK));
+}
+
+// The panel's two slider tracks, {x, y, w, h}, in a game 800 wide and
+// `height` tall.
+export function settingsPanelTracks(height = HEIGHT) {
+  const [px, py] = corner([WIDTH, height], FACTS.settings_panel.size);
+  const place = ([x, y, w, h]) => ({x: px + x, y: py + y, w, h});
+  return {effects: place(FACTS.settings_panel.effects_track), music: place(FACTS.settings_panel.music_track)};
 }
 
 // A white 5 x 15 bullet somewhere above the ship.

@@ -16,7 +16,9 @@ import {
   browserSession, gamePoint, inPage, screen, SHIP_ROW, SHIP_START_CENTER, showsGameOver, showsScoreLine,
   showsSettingsPanel, waitForGame, waitForScreen, waitFrames, waitUntil,
 } from './support.mjs';
-import {CLOSE, CONTROL_NAMES, control, Fingers, layout, looks, middle, overlap, PHONES} from './touch_support.mjs';
+import {
+  CLOSE, CONTROL_NAMES, control, Fingers, layout, looks, middle, overlap, PHONES, putAwayAndBack,
+} from './touch_support.mjs';
 
 const contextStates = (page) => inPage(page, () => window.__probe.contexts.map((c) => c.state));
 
@@ -160,12 +162,7 @@ for (const orientation of ['portrait', 'landscape']) {
     it('lets go of everything when the page is hidden', async () => {
       await fingers.put(1, at['Move right']);
       await waitForScreen(page, 'the ship moving right', (s) => s.shipCenter(SHIP_ROW) >= SHIP_START_CENTER + 40);
-      const other = await session.browser.newPage();
-      await other.bringToFront();
-      await waitUntil('the game page hidden', () => inPage(page, () => document.hidden));
-      await page.bringToFront();
-      await other.close();
-      await waitUntil('the game page shown again', () => inPage(page, () => !document.hidden));
+      await putAwayAndBack(session.browser, page);
       assert.deepEqual(await looks(page), released);
       await assertShipStill(page, 'nothing is held after the page came back');
       await fingers.cancel();
@@ -264,5 +261,10 @@ describe('a desktop used with a mouse', () => {
       const {box} = await control(page, name);
       assert.ok(box && !overlap(box, after.canvas), `${name} shown beside the game`);
     }
+    // The mouse works them too.
+    const settings = middle((await control(page, 'Settings')).box);
+    await page.mouse.click(settings.x, settings.y);
+    await waitForScreen(page, 'the settings panel', showsSettingsPanel);
+    assert.deepEqual(log.errors, []);
   });
 });

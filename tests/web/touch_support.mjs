@@ -3,13 +3,18 @@
 // setTouchEmulationEnabled, as puppeteer's viewport sets them), fingers through
 // Input.dispatchTouchEvent, and the touch controls found by their accessible
 // names in the browser's accessibility tree.
-import {inPage, PANEL_APPLY, PANEL_CLOSE} from './support.mjs';
+import {inPage, PANEL_APPLY, PANEL_CLOSE, waitUntil} from './support.mjs';
 
 // Two phones' screens, in CSS pixels, at a phone's pixel density.
 export const PHONES = {
   portrait: {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: false},
   landscape: {width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true},
+  small: {width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: false},
 };
+
+// A tablet in portrait.
+export const TABLET_PORTRAIT = {width: 820, height: 1180, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
+  isLandscape: false};
 
 // A tablet's screen in landscape, larger than the game.
 export const TABLET = {width: 1024, height: 768, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: true};
@@ -22,11 +27,28 @@ export const CLOSE = PANEL_CLOSE;
 export const APPLY = PANEL_APPLY;
 export const FULLSCREEN_SWITCH = {x: 290, y: 374};
 
-// The button with the accessible name `name`, and its box on the page (null
-// while it is not shown).
-export async function control(page, name) {
-  const handle = await page.$(`::-p-aria([name="${name}"][role="button"])`);
+// The control with the accessible name `name` (a button, or a switch), and
+// its box on the page (null while it is not shown).
+export async function control(page, name, role = 'button') {
+  const handle = await page.$(`::-p-aria([name="${name}"][role="${role}"])`);
   return handle ? {handle, box: await handle.boundingBox()} : {handle: null, box: null};
+}
+
+// The names of the touch controls the player can see now.
+export async function visibleControls(page) {
+  return inPage(page, () => [...document.querySelectorAll('#playfield button.touch')]
+    .filter((button) => button.getClientRects().length > 0 && getComputedStyle(button).visibility === 'visible')
+    .map((button) => button.getAttribute('aria-label') || button.textContent.trim()));
+}
+
+// Every touch control of every screen, shown or not, with its box: the page
+// lays all of them out while a game runs, and shows those of the screen.
+export async function allControls(page) {
+  return inPage(page, () => [...document.querySelectorAll('#playfield button.touch')].map((button) => {
+    const box = button.getBoundingClientRect();
+    return {name: button.getAttribute('aria-label') || button.textContent.trim(), screen:
+      button.closest('.touch-bar').dataset.screen, box: {x: box.x, y: box.y, width: box.width, height: box.height}};
+  }));
 }
 
 export const middle = (box) => ({x: box.x + box.width / 2, y: box.y + box.height / 2});
@@ -105,4 +127,15 @@ export async function layout(page) {
 // Whether two boxes share any area.
 export function overlap(a, b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// The page hidden behind another tab (another app, to a phone's page), and
+// shown again.
+export async function putAwayAndBack(browser, page) {
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await waitUntil('the game page hidden', () => inPage(page, () => document.hidden));
+  await page.bringToFront();
+  await other.close();
+  await waitUntil('the game page shown again', () => inPage(page, () => !document.hidden));
 }
