@@ -23,6 +23,7 @@
 #   install   the install tree, the Debian package and their validators
 #   fuzz      the fuzz targets, a few seconds each, and the soak run
 #   web       the browser build in Chromium
+#   engines   the browser build in Chromium, Firefox and WebKit, in real windows
 #   windows   the Windows build under wine
 #
 # Each command first installs the Debian packages it is missing: through
@@ -44,7 +45,7 @@ WINDOWS_PACKAGES=(cmake make dpkg-dev gcc-mingw-w64-x86-64-win32 g++-mingw-w64-x
 
 # The test tiers (tests/tiers.cmake), in the order they are reported, and
 # what each needs.
-TIERS=(unit e2e install fuzz web windows)
+TIERS=(unit e2e install fuzz web engines windows)
 GTEST_PACKAGES=(googletest libgtest-dev libgmock-dev)
 # icotool and pyftsubset make the icon and the browser's font that the unit
 # tests hold to their sources.
@@ -55,6 +56,12 @@ FUZZ_PACKAGES=("${RUN_PACKAGES[@]}" "${GTEST_PACKAGES[@]}" clang libclang-rt-dev
 WEB_TEST_PACKAGES=("${WEB_PACKAGES[@]}" chromium)
 # npm comes with some builds of Node.js and is Debian's own package otherwise.
 command -v npm >/dev/null 2>&1 || WEB_TEST_PACKAGES+=(npm)
+# The browser engines in real windows on a desktop of the tests' own: Xvfb
+# (xset checks that it repeats no key), Openbox, and PulseAudio with a null
+# sink (pactl watches it); Firefox ESR, and WebKitGTK's WebDriver with its
+# MiniBrowser.
+ENGINES_TEST_PACKAGES=("${WEB_TEST_PACKAGES[@]}" xvfb x11-xserver-utils openbox pulseaudio pulseaudio-utils
+                       firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0)
 # The Windows game is played under wine by the end-to-end harness, beside
 # the desktop game.
 WINDOWS_TEST_PACKAGES=("${WINDOWS_PACKAGES[@]}" "${E2E_PACKAGES[@]}" wine wine64 unzip icoutils)
@@ -163,15 +170,18 @@ build_windows() {
 
 # ctest in one build directory, after making sure that each of its tests
 # carries a tier label: one without would run in no `./build.sh test TIER`.
+# With tiers named after the directory, only their tests run.
 run_ctest() {
-    local unlabelled
-    unlabelled=$(cd "$1" && ctest -N -LE "^($(IFS='|'; echo "${TIERS[*]}"))\$" | grep '^ *Test *#' || true)
+    local directory=$1 unlabelled only=()
+    shift
+    unlabelled=$(cd "$directory" && ctest -N -LE "^($(IFS='|'; echo "${TIERS[*]}"))\$" | grep '^ *Test *#' || true)
     if [ -n "$unlabelled" ]; then
-        echo "Tests in $1 without a tier label (${TIERS[*]}):" >&2
+        echo "Tests in $directory without a tier label (${TIERS[*]}):" >&2
         echo "$unlabelled" >&2
         exit 1
     fi
-    (cd "$1" && ctest --output-on-failure -j "$JOBS")
+    [ $# -eq 0 ] || only=(-L "^($(IFS='|'; echo "$*"))\$")
+    (cd "$directory" && ctest --output-on-failure -j "$JOBS" "${only[@]}")
 }
 
 # ./build.sh test [TIER...]: installs, builds and runs what the tiers named
@@ -191,13 +201,14 @@ test_tiers() {
             windows) packages+=("${WINDOWS_TEST_PACKAGES[@]}") ;;
             fuzz) packages+=("${FUZZ_PACKAGES[@]}") ;;
             web) packages+=("${WEB_TEST_PACKAGES[@]}") ;;
+            engines) packages+=("${ENGINES_TEST_PACKAGES[@]}") ;;
             *)
                 echo "No test tier '$tier'; the tiers are: ${TIERS[*]}" >&2
                 exit 2
                 ;;
         esac
         case "$tier" in
-            fuzz | web) side+=("$tier") ;;
+            fuzz | web | engines) side+=("$tier") ;;
             *) desktop+=("$tier") ;;
         esac
     done
@@ -224,24 +235,27 @@ test_desktop_tiers() {
     run_ctest build-test
 }
 
+# The web and engines tiers share the browser build, and run as one ctest.
 test_own_builds() {
+    local browser_tiers=()
     for tier in "${side[@]}"; do
         case "$tier" in
             fuzz)
                 build_fuzzers
                 run_ctest build-fuzz
                 ;;
-            web)
-                build_web -DZARKOVANE_TESTS=ON -DZARKOVANE_WERROR=ON
-                install_web_test_tools
-                run_ctest build-web
-                ;;
+            web | engines) browser_tiers+=("$tier") ;;
         esac
     done
+    if [ ${#browser_tiers[@]} -gt 0 ]; then
+        build_web -DZARKOVANE_TESTS=ON -DZARKOVANE_WERROR=ON
+        install_web_test_tools
+        run_ctest build-web "${browser_tiers[@]}"
+    fi
 }
 
-# The fuzz and web tiers are run by another ./build.sh, in a session of its
-# own so that it can be stopped with everything it started.
+# The fuzz, web and engines tiers are run by another ./build.sh, in a session
+# of its own so that it can be stopped with everything it started.
 test_side_by_side() {
     local log status=0 side_status=0 side_pid
     mkdir -p build-logs

@@ -93,7 +93,8 @@ unit     libgtest-dev,libbenchmark-dev,icoutils     emscripten,gcc-mingw,wine,ch
 e2e      libgtest-dev,xvfb,openbox,libxtst-dev      emscripten,gcc-mingw,wine,chromium,clang,lintian
 install  lintian,appstream,desktop-file-utils       emscripten,gcc-mingw,wine,chromium,clang,xvfb
 fuzz     clang,libclang-rt-dev,libgtest-dev         emscripten,gcc-mingw,wine,chromium,xvfb,lintian
-web      emscripten,chromium,nodejs                 gcc-mingw,wine,clang,xvfb,lintian
+web      emscripten,chromium,nodejs                 gcc-mingw,wine,clang,xvfb,lintian,firefox,webkit,pulseaudio
+engines  emscripten,chromium,firefox-esr,webkit2gtk-driver,xvfb,openbox,pulseaudio   gcc-mingw,wine,clang,lintian
 windows  gcc-mingw,nsis,wine,xvfb,libgtest-dev      emscripten,chromium,clang,lintian
 TIERS
 echo "each tier installs what it needs and none of the other tiers' tool chains"
