@@ -32,6 +32,7 @@
 #   install   the install tree, the Debian package and their validators
 #   fuzz      the fuzz targets, a few seconds each, and the soak run
 #   web       the browser build in Chromium
+#   engines   the browser build in Chromium, Firefox and WebKit, in real windows
 #   windows   the Windows build under wine
 #   linux     the portable Linux tarball in minimal Debian 11 and 12 roots
 #   release   two releases, built apart, give the same files
@@ -78,7 +79,7 @@ LINUX_PACKAGES=(mmdebstrap bubblewrap dpkg-dev git)
 
 # The test tiers (tests/tiers.cmake), in the order they are reported, and
 # what each needs.
-TIERS=(unit e2e install fuzz web windows linux release)
+TIERS=(unit e2e install fuzz web engines windows linux release)
 GTEST_PACKAGES=(googletest libgtest-dev libgmock-dev)
 # icotool and pyftsubset make the icon and the browser's font that the unit
 # tests hold to their sources.
@@ -89,6 +90,12 @@ FUZZ_PACKAGES=("${RUN_PACKAGES[@]}" "${GTEST_PACKAGES[@]}" clang libclang-rt-dev
 WEB_TEST_PACKAGES=("${WEB_SERVE_PACKAGES[@]}" chromium)
 # npm comes with some builds of Node.js and is Debian's own package otherwise.
 command -v npm >/dev/null 2>&1 || WEB_TEST_PACKAGES+=(npm)
+# The browser engines in real windows on a desktop of the tests' own: Xvfb
+# (xset checks that it repeats no key), Openbox, and PulseAudio with a null
+# sink (pactl watches it); Firefox ESR, and WebKitGTK's WebDriver with its
+# MiniBrowser.
+ENGINES_TEST_PACKAGES=("${WEB_TEST_PACKAGES[@]}" xvfb x11-xserver-utils openbox pulseaudio pulseaudio-utils
+                       firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0)
 # The Windows game is played under wine by the end-to-end harness, beside
 # the desktop game.
 WINDOWS_TEST_PACKAGES=("${WINDOWS_PACKAGES[@]}" "${E2E_PACKAGES[@]}" wine wine64 unzip icoutils)
@@ -354,20 +361,23 @@ build_linux() {
 
 # ctest in one build directory, after making sure that each of its tests
 # carries a tier label: one without would run in no `./build.sh test TIER`.
+# With tiers named after the directory, only their tests run.
 run_ctest() {
-    local unlabelled
-    unlabelled=$(cd "$1" && ctest -N -LE "^($(IFS='|'; echo "${TIERS[*]}"))\$" | grep '^ *Test *#' || true)
+    local directory=$1 unlabelled only=()
+    shift
+    unlabelled=$(cd "$directory" && ctest -N -LE "^($(IFS='|'; echo "${TIERS[*]}"))\$" | grep '^ *Test *#' || true)
     if [ -n "$unlabelled" ]; then
-        echo "Tests in $1 without a tier label (${TIERS[*]}):" >&2
+        echo "Tests in $directory without a tier label (${TIERS[*]}):" >&2
         echo "$unlabelled" >&2
         exit 1
     fi
-    (cd "$1" && ctest --output-on-failure -j "$JOBS")
+    [ $# -eq 0 ] || only=(-L "^($(IFS='|'; echo "$*"))\$")
+    (cd "$directory" && ctest --output-on-failure -j "$JOBS" "${only[@]}")
 }
 
 # ./build.sh test [TIER...]: installs, builds and runs what the tiers named
 # need, all of them when none is named. The desktop tiers share one sanitized
-# build (build-test); fuzz, web and release have builds of their own, and run beside
+# build (build-test); fuzz, web, engines and release have builds of their own, and run beside
 # the desktop tiers when both kinds are asked for: their output goes to a log
 # file, shown in full once the desktop tiers are done.
 test_tiers() {
@@ -384,13 +394,14 @@ test_tiers() {
             fuzz) packages+=("${FUZZ_PACKAGES[@]}") ;;
             web) packages+=("${WEB_TEST_PACKAGES[@]}") ;;
             release) packages+=("${RELEASE_TEST_PACKAGES[@]}") ;;
+            engines) packages+=("${ENGINES_TEST_PACKAGES[@]}") ;;
             *)
                 echo "No test tier '$tier'; the tiers are: ${TIERS[*]}" >&2
                 exit 2
                 ;;
         esac
         case "$tier" in
-            fuzz | web | release) side+=("$tier") ;;
+            fuzz | web | engines | release) side+=("$tier") ;;
             *) desktop+=("$tier") ;;
         esac
     done
@@ -423,28 +434,35 @@ test_desktop_tiers() {
     run_ctest build-test
 }
 
+# The web and engines tiers share the browser build, and run as one ctest.
 test_own_builds() {
+    local browser_tiers=() release_tier=no status=0
     for tier in "${side[@]}"; do
         case "$tier" in
             fuzz)
                 build_fuzzers
-                run_ctest build-fuzz
+                run_ctest build-fuzz || status=1
                 ;;
-            web)
-                build_web -DZARKOVANE_TESTS=ON -DZARKOVANE_WERROR=ON
-                install_web_test_tools
-                run_ctest build-web
-                ;;
-            release)
-                cmake -S tests/release -B build-release-test
-                run_ctest build-release-test
-                ;;
+            web | engines) browser_tiers+=("$tier") ;;
+            release) release_tier=yes ;;
         esac
     done
+    # A tier that fails does not keep the others from running; the status
+    # says that one failed.
+    if [ ${#browser_tiers[@]} -gt 0 ]; then
+        build_web -DZARKOVANE_TESTS=ON -DZARKOVANE_WERROR=ON
+        install_web_test_tools
+        run_ctest build-web "${browser_tiers[@]}" || status=1
+    fi
+    if [ "$release_tier" = yes ]; then
+        cmake -S tests/release -B build-release-test
+        run_ctest build-release-test || status=1
+    fi
+    return "$status"
 }
 
-# The fuzz, web and release tiers are run by another ./build.sh, in a session of its
-# own so that it can be stopped with everything it started.
+# The fuzz, web, engines and release tiers are run by another ./build.sh, in
+# a session of its own so that it can be stopped with everything it started.
 test_side_by_side() {
     local log status=0 side_status=0 side_pid
     mkdir -p build-logs

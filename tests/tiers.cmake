@@ -8,6 +8,8 @@
 #   fuzz     the fuzz targets and the soak run, the game played long (a
 #            build of their own, fuzz/)
 #   web      the browser build in Chromium (a build of its own, tests/web/)
+#   engines  the browser build in Chromium, Firefox and WebKit, each in a real
+#            window on a private X server (the web tier's build)
 #   windows  the Windows build under wine
 #   linux    the portable Linux tarball, played in minimal Debian roots
 #   release  two releases of the same sources, built apart, give the same

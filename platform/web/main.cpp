@@ -44,6 +44,14 @@ EM_JS(void, tell_page_game_ended, (bool played, bool graphics_lost), {
     }
 });
 
+// The page shows the frame just drawn where it shows the game enlarged
+// (sharp_picture.js).
+EM_JS(void, tell_page_frame_drawn, (), {
+    if (Module["frameDrawn"]) {
+        Module["frameDrawn"](Module["canvas"]);
+    }
+});
+
 // The page says that the graphics are gone for now, or back.
 EM_JS(void, tell_page_graphics_shown, (bool shown), {
     if (Module["graphicsShown"]) {
@@ -155,6 +163,7 @@ EM_BOOL on_animation_frame(double now_ms, void* user_data) {
             session->game.run_frame();
         }
         session->played = true;
+        drawn = true;
     }
     if (!session->game.running) {
         end(session);
@@ -162,6 +171,7 @@ EM_BOOL on_animation_frame(double now_ms, void* user_data) {
     }
     if (steps > 0) {
         tell_page_screen_if_changed(session);
+        tell_page_frame_drawn();
     }
     make_requests_awaiting_gesture();
     return EM_TRUE;

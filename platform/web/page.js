@@ -235,6 +235,9 @@
       },
       // Called by the game when its graphics are lost, and when they are back.
       graphicsShown: (shown) => showGraphicsNotice(!shown),
+      // Called by the game after each animation frame it drew in
+      // (sharp_picture.js).
+      frameDrawn: (drawn) => window.showGameFrame?.(drawn),
     };
     return new Promise((ready) => {
       instance.onRuntimeInitialized = () => ready(instance);

@@ -93,7 +93,8 @@ unit     libgtest-dev,libbenchmark-dev,icoutils     emscripten,gcc-mingw,wine,ch
 e2e      libgtest-dev,xvfb,openbox,libxtst-dev      emscripten,gcc-mingw,wine,chromium,clang,lintian,mmdebstrap
 install  lintian,appstream,desktop-file-utils       emscripten,gcc-mingw,wine,chromium,clang,xvfb,mmdebstrap
 fuzz     clang,libclang-rt-dev,libgtest-dev         emscripten,gcc-mingw,wine,chromium,xvfb,lintian,mmdebstrap
-web      emscripten,chromium,nodejs                 gcc-mingw,wine,clang,xvfb,lintian,mmdebstrap
+web      emscripten,chromium,nodejs                 gcc-mingw,wine,clang,xvfb,lintian,mmdebstrap,firefox,webkit,pulseaudio
+engines  emscripten,chromium,firefox-esr,webkit2gtk-driver,xvfb,openbox,pulseaudio   gcc-mingw,wine,clang,lintian,mmdebstrap
 windows  gcc-mingw,nsis,wine,xvfb,libgtest-dev      emscripten,chromium,clang,lintian,mmdebstrap
 linux    mmdebstrap,bubblewrap,xvfb,libgtest-dev    emscripten,gcc-mingw,wine,chromium,clang,lintian
 release  diffoscope,strip-nondeterminism,emscripten,gcc-mingw,nsis,dpkg-dev,mmdebstrap,bubblewrap  wine,chromium,clang,xvfb,lintian,libgtest

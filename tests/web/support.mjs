@@ -33,8 +33,12 @@ export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 // player: puppeteer's own evaluate counts as a key press or click, which
 // would let the page do what only the player may allow (go fullscreen). The
 // tests read the page, and play the pad, through this alone.
+// A page of another engine (engines.mjs) runs it by its own means.
 const cdpSessions = new WeakMap();
 export async function inPage(page, fn, ...args) {
+  if (typeof page.run === 'function') {
+    return page.run(fn, ...args);
+  }
   if (!cdpSessions.has(page)) {
     cdpSessions.set(page, await page.createCDPSession());
   }
@@ -51,7 +55,7 @@ export async function inPage(page, fn, ...args) {
 
 // What the game shows, as the C++ tests know it too: colours, and places in
 // its frame.
-const FACTS = JSON.parse(readFileSync(new URL('../screen_facts.json', import.meta.url), 'utf8'));
+export const FACTS = JSON.parse(readFileSync(new URL('../screen_facts.json', import.meta.url), 'utf8'));
 // The game's size without options.
 const [WIDTH, HEIGHT] = FACTS.window.size;
 
@@ -67,8 +71,9 @@ export const ENEMY_COLORS = FACTS.colors.enemy_bodies;
 // Keeps the page's own view of the game: every line the game writes, every
 // error the page meets, the sound that reaches the speakers, and whether the
 // keys the game uses were kept from scrolling the page. Runs in the page
-// before any of its scripts.
-function pageProbes() {
+// before any of its scripts (or, in an engine that cannot, before the first
+// key). `strictSound`: see below.
+export function pageProbes(strictSound = true) {
   window.__probe = {peak: 0, contexts: [], keys: [], frames: 0, firstFrame: null, lastFrame: null, longestGap: 0,
                     startInput: null, states: {}};
   // When the page first entered each of its states.
@@ -138,12 +143,15 @@ function pageProbes() {
   // clicks; headless Chromium does not, so the strictest form of that rule is
   // played here: every audio context starts suspended, and plays only once
   // the page resumes it (as it may in a key, click or tap handler) or the
-  // game's audio does so at a key.
+  // game's audio does so at a key. (A browser in a real window keeps its own
+  // rule: `strictSound` false.)
   const Native = window.AudioContext;
   class ProbedContext extends Native {
     constructor(...args) {
       super(...args);
-      this.suspend();
+      if (strictSound) {
+        this.suspend();
+      }
       this.__analyser = this.createAnalyser();
       this.__analyser.fftSize = 2048;
       window.__probe.contexts.push(this);
@@ -311,15 +319,19 @@ export class Screen {
 
   // The game's own picture at its own size, where the browser shows it larger
   // (in fullscreen): the frame fitted into the screen, centred, each game
-  // pixel taken from the middle of the screen pixels that show it.
+  // pixel taken from the middle of the screen pixels that show it. Where the
+  // screen holds the frame alone (its shape within a pixel), each way is
+  // scaled on its own, as the page scales it to whole pixels.
   fitted(width = WIDTH, height = HEIGHT) {
     const scale = Math.min(this.width / width, this.height / height);
-    const left = (this.width - width * scale) / 2;
-    const top = (this.height - height * scale) / 2;
+    const whole = Math.abs(this.width - width * scale) < 1.5 && Math.abs(this.height - height * scale) < 1.5;
+    const [scaleX, scaleY] = whole ? [this.width / width, this.height / height] : [scale, scale];
+    const left = (this.width - width * scaleX) / 2;
+    const top = (this.height - height * scaleY) / 2;
     const data = Buffer.alloc(width * height * 4);
     for (let y = 0; y < height; ++y) {
       for (let x = 0; x < width; ++x) {
-        const from = (Math.floor(top + (y + 0.5) * scale) * this.width + Math.floor(left + (x + 0.5) * scale)) * 4;
+        const from = (Math.floor(top + (y + 0.5) * scaleY) * this.width + Math.floor(left + (x + 0.5) * scaleX)) * 4;
         this.data.copy(data, (y * width + x) * 4, from, from + 4);
       }
     }
@@ -404,18 +416,22 @@ function isShipColor(color) {
   return FACTS.colors.ship_shades.some((shade) => sameColor(color, shade));
 }
 
-// The game's picture at its own size, however large the page shows it (`shown`
-// keeps the size on the screen, in device pixels).
+// The game's picture at its own size, however large the page shows it (`raw`
+// keeps it as shown, `shown` its size on the screen, in device pixels).
+// Where the page shows the game enlarged, the picture it shows it by
+// (sharp_picture.js) is what the player sees.
 export async function screen(page) {
   const {clip, game} = await inPage(page, () => {
     const canvas = document.getElementById('canvas');
-    const box = canvas.getBoundingClientRect();
+    const picture = document.getElementById('picture');
+    const box = (picture.hidden ? canvas : picture).getBoundingClientRect();
     return {clip: {x: box.x, y: box.y, width: box.width, height: box.height}, game: [canvas.width, canvas.height]};
   });
   const png = Buffer.from(await page.screenshot({type: 'png', clip, optimizeForSpeed: true}));
   const raw = new Screen(PNG.sync.read(png));
   const shown = raw.width === game[0] && raw.height === game[1] ? raw : raw.fitted(...game);
   shown.png = png;
+  shown.raw = raw;
   shown.shown = {width: raw.width, height: raw.height};
   return shown;
 }
