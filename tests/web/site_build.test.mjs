@@ -1,8 +1,8 @@
 // The build steps that write the site leave no compressed copy of an older
 // file beside a newer one, which a host would send in its place: compress.mjs
 // removes a file's old copies before anything else, so that a run that fails
-// leaves none; and the service worker's stamp refuses a site that holds a
-// stale one, naming it.
+// leaves none; the service worker's stamp refuses a site that holds a stale
+// one, naming it; and the page's stamp, run again, changes nothing.
 import assert from 'node:assert/strict';
 import {execFileSync, spawnSync} from 'node:child_process';
 import {existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
@@ -61,5 +61,16 @@ describe('the steps that write the site', () => {
     const listed = node('stamp_service_worker.mjs', [site, join(WEB, 'service_worker.js')]);
     assert.equal(listed.status, 0, listed.stderr);
     assert.match(readFileSync(join(site, 'service_worker.js'), 'utf8'), /^'use strict';\nconst BUILD = \{/);
+  });
+
+  it('stamps the page once: stamped again for the same files, it stays the same', () => {
+    const stamp = () => execFileSync(process.execPath, [join(WEB, 'stamp_page.mjs'), site, 'game.data']);
+    stamp();
+    const once = readFileSync(join(site, 'index.html'), 'utf8');
+    assert.match(once, /<script src="page\.js" integrity="sha256-[A-Za-z0-9+/]{43}="><\/script>/);
+    assert.match(once, /<link rel="stylesheet" href="play\.css" integrity="sha256-[A-Za-z0-9+/]{43}=">/);
+    assert.match(once, /id="game-files">\{"game\.data":\{"size":8,"sha256":"[0-9a-f]{64}"\}\}<\/script>/);
+    stamp();
+    assert.equal(readFileSync(join(site, 'index.html'), 'utf8'), once);
   });
 });
