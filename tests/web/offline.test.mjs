@@ -259,7 +259,7 @@ describe('the page as an installed game', () => {
     }
   });
 
-  it('keeps nothing of a site caught half updated', async () => {
+  it('keeps nothing of a site caught half updated, and says so', async () => {
     // A fresh browser profile: nothing kept yet. The host's licence is of
     // another version than its list: the page, which does not use it, plays.
     const fresh = await launchBrowser();
@@ -270,6 +270,8 @@ describe('the page as an installed game', () => {
       await waitForGame(page, log);
       assert.equal(await workerOutcome(page), 'redundant');
       assert.deepEqual(await gameCaches(page), []);
+      await waitUntil('the refusal said in the console', () => log.notes.some((note) =>
+        note.startsWith('Zarkovane: this version of the site was not kept for offline play: LICENSE.txt does not match')));
       assert.deepEqual(log.errors, []);
     } finally {
       damaged = null;

@@ -7,7 +7,12 @@ import {tmpdir} from 'node:os';
 import {dirname, join} from 'node:path';
 import {fileURLToPath} from 'node:url';
 
-import {inPage, SITE, waitUntil} from './support.mjs';
+import assert from 'node:assert/strict';
+import {rmSync} from 'node:fs';
+import {after, afterEach, before} from 'node:test';
+
+import {faultyServer} from './faults.mjs';
+import {inPage, launchBrowser, openGame, SITE, waitForGame, waitUntil} from './support.mjs';
 
 const WEB = join(dirname(fileURLToPath(import.meta.url)), '../../platform/web');
 
@@ -86,4 +91,116 @@ export async function waitForBuild(page, name) {
     const build = await buildOf(page).catch(() => null);
     return build?.page === name && build.script === name;
   });
+}
+
+// Runs in a page of the site's origin outside the game's folder: the kept
+// copy of the game saved aside ('save'), put back as saved ('restore'),
+// whether it is there with all its files ('whole'), or one of its files
+// spoiled: 'missing', 'cut' or 'damaged'.
+export function keptCopy(action, file = null) {
+  return (async () => {
+    const kept = (await caches.keys()).find((name) => /^zarkovane-[0-9a-f]{16} /.test(name));
+    const saved = await caches.open('saved');
+    if (action === 'whole') {
+      return Boolean(kept) && (await (await caches.open(kept)).keys()).length === (await saved.keys()).length;
+    }
+    if (action === 'save' || action === 'restore') {
+      if (action === 'save') {
+        window.__keptName = kept;
+        await caches.delete('saved');
+      }
+      const [source, target] = action === 'save' ? [await caches.open(kept), await caches.open('saved')] :
+        [saved, await caches.open(window.__keptName)];
+      for (const request of await source.keys()) {
+        await target.put(request, await source.match(request));
+      }
+      return;
+    }
+    const cache = await caches.open(kept);
+    const url = new URL(file, `${location.origin}/game/`).href;
+    if (action === 'missing') {
+      await cache.delete(url);
+      return;
+    }
+    const answer = await cache.match(url);
+    const bytes = new Uint8Array(await answer.arrayBuffer());
+    const spoiled = action === 'cut' ? bytes.slice(0, bytes.length >> 1) : bytes.slice();
+    if (action === 'damaged') {
+      spoiled[spoiled.length >> 1] ^= 0x20;
+    }
+    await cache.put(url, new Response(spoiled, {headers: answer.headers}));
+  })();
+}
+
+// A browser that has played the game once from a copy of the site, served
+// through the fault layer from /game/, and kept it (saved aside, see
+// keptCopy), for the tests of one file: opened before its first test,
+// closed after its last. `open(options)` opens a page of the game with its
+// service worker; `look` is a page of the origin outside the game's folder.
+// After each test its pages are closed (an open page of an old build keeps
+// its worker in charge) and the host is whole again.
+export function keptSession() {
+  const session = {};
+  const pages = [];
+  before(async () => {
+    session.browser = await launchBrowser();
+    session.root = siteCopy();
+    session.game = join(session.root, 'game');
+    session.site = await faultyServer(session.root, {}, '/game/');
+    const first = await openGame(session.browser, `${session.site.origin}/game`, {offline: true,
+      before: (p) => p.evaluateOnNewDocument(watchRegisteredWorker)});
+    await waitForGame(first.page, first.log);
+    assert.equal(await workerOutcome(first.page), 'activated');
+    await first.page.close();
+    session.look = await session.browser.newPage();
+    await session.look.goto(`${session.site.origin}/outside.html`);
+    await inPage(session.look, keptCopy, 'save');
+  });
+  after(async () => {
+    await session.browser?.close();
+    session.site?.close();
+    rmSync(session.root, {recursive: true, force: true});
+  });
+  afterEach(async () => {
+    for (const page of pages.splice(0)) {
+      if (!page.isClosed()) {
+        await page.close();
+      }
+    }
+    for (const file of Object.keys(session.site.faults)) {
+      delete session.site.faults[file];
+    }
+  });
+  session.open = async (options = {}) => {
+    const opened = await openGame(session.browser, `${session.site.origin}/game`, {offline: true, ...options});
+    pages.push(opened.page);
+    return opened;
+  };
+  return session;
+}
+
+// Waits until the console has said a note that starts with `start`; where it
+// does not, says which notes it did say.
+export async function waitForNote(log, start) {
+  try {
+    await waitUntil(`a note "${start}…"`, () => log.notes.some((note) => note.startsWith(start)));
+  } catch (error) {
+    error.message += `; the notes said: ${JSON.stringify(log.notes)}`;
+    throw error;
+  }
+}
+
+// Visits the game until a visit plays build `name`, each visit waited for
+// until its start screen: a new build is kept at the visit that finds it
+// where the visit can wait for it, or else in the background, for a visit to
+// come. The build's worker is then in charge, and its copy whole.
+export async function visitUntilBuild(session, name) {
+  await waitUntil(`a visit that plays build ${name}`, async () => {
+    const {page} = await session.open();
+    await waitUntil('the start screen', () =>
+      inPage(page, () => document.body?.dataset.state === 'ready').catch(() => false));
+    const build = await buildOf(page);
+    await page.close();
+    return build.page === name && build.script === name;
+  }, 300_000);
 }
