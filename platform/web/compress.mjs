@@ -3,13 +3,20 @@
 // place of the file to a browser that takes that encoding (serve.mjs does,
 // and so can any static host). The output depends on the input alone.
 //
+// A copy of the file as it was before is never left beside it: the old
+// copies are removed before anything else, and each new one is written
+// under a temporary name and renamed into place once whole. A run that fails
+// or is cut off leaves fewer copies, never stale ones (a host would send a
+// stale copy in place of its file; stamp_service_worker.mjs refuses a site
+// that holds one).
+//
 // The gzip is Debian's zopfli's: plain gzip that any browser reads, some 5 %
 // smaller than zlib's best, for hosts that send no Brotli. It takes seconds
 // on the game's wasm, once a build.
 //
 //   node platform/web/compress.mjs <file>...
 import {execFileSync} from 'node:child_process';
-import {readFileSync, writeFileSync} from 'node:fs';
+import {readFileSync, renameSync, rmSync, writeFileSync} from 'node:fs';
 import {brotliCompressSync, constants} from 'node:zlib';
 
 const TEXT = /\.(html|js|mjs|css|txt|svg|json|webmanifest)$/;
@@ -34,9 +41,16 @@ if (files.length === 0) {
   console.error('usage: node compress.mjs <file>...');
   process.exit(2);
 }
+const SUFFIXES = ['.br', '.gz'];
+for (const file of files) {
+  for (const suffix of SUFFIXES) {
+    rmSync(file + suffix, {force: true});
+  }
+}
 for (const file of files) {
   const bytes = readFileSync(file);
   for (const [suffix, compressed] of Object.entries(twins(bytes, file))) {
-    writeFileSync(file + suffix, compressed);
+    writeFileSync(`${file}${suffix}.partial`, compressed);
+    renameSync(`${file}${suffix}.partial`, file + suffix);
   }
 }

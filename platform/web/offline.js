@@ -10,17 +10,31 @@
 // once, and a new one still on its way is used at a later visit. Where the
 // browser has no service worker or refuses it or its storage (a private
 // window, storage full or switched off), the game plays online as before and
-// nothing is said on the page.
+// nothing is said on the page; the console says it once. What the worker has
+// to say of a build it refused, or of a copy it dropped, is said in the
+// console too.
 //
 // page.js loads the game once `keptBuildChecked` has settled.
 'use strict';
 
 (function () {
-  // How long a visit waits to hear of a new build, and then for it to be kept.
-  const ASK_MS = 3000;
-  const KEEP_MS = 20000;
+  // How long a visit waits to hear of a new build, and then for it to be kept
+  // (the page's bounds, from its watchdog in index.html).
+  const ASK_MS = window.zarkovaneLoad.answerMs;
+  const KEEP_MS = window.zarkovaneLoad.keepMs;
 
   const refused = (why) => console.info(`Zarkovane: no copy kept for offline play (${why}).`);
+
+  // The worker's word for the console (service_worker.js).
+  function listen(container) {
+    container.addEventListener('message', (event) => {
+      const {level, text} = event.data ?? {};
+      if (typeof text === 'string') {
+        console[level === 'warn' ? 'warn' : 'info'](`Zarkovane: ${text}`);
+      }
+    });
+    container.startMessages();
+  }
 
   // `promise`, or false once `ms` have passed. The timer is cleared either
   // way: a page waiting for its player sets none.
@@ -97,6 +111,7 @@
       if (!('serviceWorker' in navigator)) {
         return Promise.resolve();
       }
+      listen(navigator.serviceWorker);
       return checkKeptBuild().catch(() => {});
     } catch {
       // Some browsers refuse even the look at it when storage is off.
@@ -117,6 +132,9 @@
         return;
       }
       navigator.serviceWorker.register('service_worker.js').catch((error) => refused(error.message));
+      // A worker whose copy was dropped at this visit's start keeps its build
+      // again, now that the game's own download is done.
+      navigator.serviceWorker.controller?.postMessage('keep');
     } catch (error) {
       refused(error.message);
     }

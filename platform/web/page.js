@@ -4,9 +4,22 @@
 // from scrolling under the player's keys, says plainly what went wrong or that
 // the game has ended, starts new games from the files in hand, and keeps the
 // game through a lost graphics context where it can.
+//
+// It takes over from the page's watchdog (in index.html), which says whatever
+// goes wrong before this script runs: where it has spoken, this script does
+// nothing, and what it sees go wrong later is said here, through fail().
+// Every wait on the host is bounded by the watchdog's `zarkovaneLoad.stallMs`
+// (download.js).
 'use strict';
 
 (function () {
+  const load = window.zarkovaneLoad;
+  if (load.failed) {
+    return;
+  }
+  load.started = true;
+  load.fail = (what) => fail(what);
+
   let canvas = document.getElementById('canvas');
   const status = document.getElementById('status');
   const message = document.getElementById('message');
@@ -117,6 +130,18 @@
     return true;
   }
 
+  // The game's files as the build wrote them, listed in the page with the
+  // size and SHA-256 of each (stamp_page.mjs), so that a file cut short,
+  // damaged, or of another build is named and never run.
+  function builtFiles() {
+    try {
+      return JSON.parse(document.getElementById('game-files').textContent);
+    } catch {
+      return {};
+    }
+  }
+  const built = builtFiles();
+
   // Bytes loaded and expected per file, for the one progress bar.
   const downloads = {};
   function showProgress(file, loaded, total) {
@@ -132,46 +157,26 @@
     }
   }
 
-  // A whole file, its progress shown as it comes in; rejects with a reason
-  // a player can read. A server that compresses the file announces the
-  // compressed length, which then serves for the progress bar only.
-  async function download(file) {
-    let response;
-    try {
-      response = await fetch(file);
-    } catch {
-      throw new Error(`${file} could not be downloaded`);
+  const count = (n) => n.toLocaleString('en-US');
+
+  // A whole game file, its progress shown as it comes in, checked against the
+  // page's list; rejects with a reason a player can read. Where the browser
+  // offers no digest (a page not served over HTTPS or from this machine),
+  // its size alone is checked.
+  async function download(file, signal) {
+    const expected = built[file];
+    if (!expected) {
+      throw new Error(`index.html does not list ${file}`);
     }
-    if (!response.ok) {
-      throw new Error(`${file} could not be downloaded (${response.status} ${response.statusText})`.trim());
+    const {bytes} = await zarkovaneDownload(file, {stallMs: load.stallMs, signal,
+      onProgress: (loaded) => showProgress(file, loaded, Math.max(expected.size, loaded))});
+    if (bytes.length !== expected.size) {
+      throw new Error(`${file} was cut short, or belongs to another version of the game ` +
+        `(${count(bytes.length)} bytes, not ${count(expected.size)})`);
     }
-    const announced = Number(response.headers.get('Content-Length')) || 0;
-    const encoding = response.headers.get('Content-Encoding');
-    const exact = !encoding || encoding === 'identity' ? announced : 0;
-    const chunks = [];
-    let loaded = 0;
-    try {
-      const reader = response.body.getReader();
-      for (;;) {
-        const {done, value} = await reader.read();
-        if (done) {
-          break;
-        }
-        chunks.push(value);
-        loaded += value.length;
-        showProgress(file, loaded, Math.max(announced, loaded));
-      }
-    } catch {
-      throw new Error(`${file} was cut short`);
-    }
-    if (exact && loaded !== exact) {
-      throw new Error(`${file} was cut short`);
-    }
-    const bytes = new Uint8Array(loaded);
-    let offset = 0;
-    for (const chunk of chunks) {
-      bytes.set(chunk, offset);
-      offset += chunk.length;
+    const digest = await zarkovaneSha256(bytes);
+    if (digest !== null && digest !== expected.sha256) {
+      throw new Error(`${file} is damaged, or belongs to another version of the game`);
     }
     return bytes.buffer;
   }
@@ -266,6 +271,10 @@
   // presses "any key" means no move by it (a held Q would quit at once), and
   // the game begins with its intro, in which nothing is lost.
   function showStartScreen(play, note = '') {
+    // Not once the page has said that something went wrong.
+    if (state === 'ended') {
+      return;
+    }
     enter('ready');
     status.hidden = true;
     startNote.textContent = note;
@@ -426,18 +435,26 @@
         finish('Zarkovane needs a browser with WebGL switched on.', null);
         return;
       }
-      // The three files at once; the code is compiled as soon as it is in,
-      // while the rest may still be coming.
-      const code = download(GAME_CODE).then((bytes) => WebAssembly.compile(bytes).catch(() => {
+      // The three files at once, the bar counting all of them from the start;
+      // the code is compiled as soon as it is in, while the rest may still be
+      // coming. The first to fail stops the others.
+      const files = [GAME_SCRIPT, GAME_CODE, GAME_DATA];
+      files.forEach((file) => showProgress(file, 0, built[file]?.size ?? 0));
+      const stop = new AbortController();
+      const [script, code, data] = files.map((file) => download(file, stop.signal));
+      const compiled = code.then((bytes) => WebAssembly.compile(bytes).catch(() => {
         throw new Error(`${GAME_CODE} is damaged`);
       }));
-      Promise.all([download(GAME_SCRIPT), code, download(GAME_DATA)])
-        .then(([script, compiled, data]) => {
-          gameFiles = {code: compiled, data};
-          return loadGameScript(script).then(() => prepareGame(gameFiles));
+      Promise.all([script, compiled, data])
+        .then(([scriptBytes, codeModule, dataBytes]) => {
+          gameFiles = {code: codeModule, data: dataBytes};
+          return loadGameScript(scriptBytes).then(() => prepareGame(gameFiles));
         })
         .then((instance) => showStartScreen(() => play(instance, soundForGame())))
-        .catch((error) => fail(error.message));
+        .catch((error) => {
+          stop.abort();
+          fail(error.message);
+        });
     }));
   }
 

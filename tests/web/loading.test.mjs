@@ -1,49 +1,18 @@
-// Loading the page: a progress bar while the game's files come in, and a
-// plain message, never a blank or frozen page, where a file is missing or
-// damaged or the browser lacks what the game needs.
+// Loading the page: a progress bar while the game's files come in, assets
+// that the game itself finds broken, and a plain message, never a blank or
+// frozen page, where the browser lacks what the game needs. (A file the host
+// fails: failures.test.mjs.)
 import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {after, before, describe, it} from 'node:test';
 
+import {stampPage} from '../../platform/web/stamp_page.mjs';
+import {faultyServer} from './faults.mjs';
 import {
   inPage, launchBrowser, openGame, pageMessage, screen, SHIP_ROW, SHIP_START_CENTER, SITE, startGame, startServer,
   waitForGame, waitUntil,
 } from './support.mjs';
-
-// A file that fails to load, and the reason the page must give.
-const FAILURES = [
-  {what: 'a missing data file', file: 'zarkovane.data', status: 404,
-   says: 'could not be downloaded (404 Not Found)'},
-  {what: 'a missing code file', file: 'zarkovane.wasm', status: 404,
-   says: 'could not be downloaded (404 Not Found)'},
-  {what: 'a missing script', file: 'zarkovane.js', status: 404, says: 'could not be downloaded (404 Not Found)'},
-  {what: 'damaged code', file: 'zarkovane.wasm', body: Buffer.from('not WebAssembly at all'), says: 'is damaged'},
-  {what: 'a data file cut short', file: 'zarkovane.data', cut: true, says: 'was cut short'},
-  {what: 'a data file of another version', file: 'zarkovane.data', body: Buffer.alloc(1000),
-   says: 'does not belong to this version of the game'},
-];
-
-// A server that answers for `failure.file` as the failure says.
-function failingServer(failure) {
-  return startServer((path, response) => {
-    if (!path.startsWith('/' + failure.file)) {
-      return false;
-    }
-    if (failure.status) {
-      response.writeHead(failure.status).end();
-    } else if (failure.body) {
-      response.writeHead(200, {'Content-Length': failure.body.length}).end(failure.body);
-    } else {
-      // Half of the file, under the length of the whole: the connection ends early.
-      const bytes = readFileSync(join(SITE, failure.file));
-      response.writeHead(200, {'Content-Length': bytes.length});
-      response.end(bytes.subarray(0, bytes.length >> 1));
-      response.socket?.destroy();
-    }
-    return true;
-  });
-}
 
 describe('loading the game', () => {
   let browser;
@@ -123,34 +92,16 @@ describe('loading the game', () => {
     }
   });
 
-  for (const failure of FAILURES) {
-    it(`says so for ${failure.what}`, async () => {
-      const site = await failingServer(failure);
-      try {
-        const {page} = await openGame(browser, site.origin);
-        const message = await waitUntil('a message in place of the game', () => pageMessage(page));
-        assert.equal(message, `The game could not be loaded: ${failure.file} ${failure.says}.`);
-        assert.equal(await inPage(page, () => document.getElementById('canvas').hidden), true);
-        assert.equal(await inPage(page, () => {
-          const button = document.getElementById('again');
-          return button.hidden ? '' : button.textContent;
-        }), 'Try again');
-        await page.close();
-      } finally {
-        site.server.close();
-      }
-    });
-  }
-
   it('plays on with damaged assets, with the desktop game\'s warnings', async () => {
-    // Every asset's bytes turned to garbage, the file's length kept.
+    // A build whose assets' bytes are all garbage, the data file's length
+    // kept: the page lists the data as built, so the game itself meets them.
     const data = Buffer.alloc(readFileSync(join(SITE, 'zarkovane.data')).length, 0x5a);
-    const site = await startServer((path, response) => {
-      if (!path.startsWith('/zarkovane.data')) {
-        return false;
-      }
-      response.writeHead(200, {'Content-Length': data.length}).end(data);
-      return true;
+    const page = stampPage(readFileSync(join(SITE, 'index.html'), 'utf8'),
+      (file) => (file === 'zarkovane.data' ? data : readFileSync(join(SITE, file))),
+      ['zarkovane.js', 'zarkovane.wasm', 'zarkovane.data']);
+    const site = await faultyServer(SITE, {
+      'index.html': (bytes, response) => response.end(page),
+      'zarkovane.data': (bytes, response) => response.end(data),
     });
     try {
       const {page, log} = await openGame(browser, site.origin);

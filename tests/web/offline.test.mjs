@@ -3,15 +3,13 @@
 // and the service worker: a reload with no network plays, a rebuilt site
 // plays whole at the next visit while a game being played goes on with its
 // own build, a server that does not answer leaves the kept build to play at
-// once, a site caught half updated is not kept, and a browser that refuses the worker or its storage
-// still plays online without a word. The site is served from a folder of the
-// host (/game/), as a player may put it.
+// once, a site caught half updated is not kept, and a browser that refuses the
+// worker or its storage still plays online, saying so in the console alone.
+// The site is served from a folder of the host (/game/), as a player may put
+// it.
 import assert from 'node:assert/strict';
-import {execFileSync} from 'node:child_process';
-import {cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
-import {tmpdir} from 'node:os';
-import {dirname, join} from 'node:path';
-import {fileURLToPath} from 'node:url';
+import {readFileSync, rmSync} from 'node:fs';
+import {join} from 'node:path';
 import {after, afterEach, before, describe, it} from 'node:test';
 
 import {PNG} from 'pngjs';
@@ -21,73 +19,7 @@ import {
   hold, inPage, launchBrowser, openGame, pageMessage, SHIP_ROW, showsIntro, SITE, waitForGame, waitForScreen,
   waitUntil,
 } from './support.mjs';
-
-const WEB = join(dirname(fileURLToPath(import.meta.url)), '../../platform/web');
-
-// A copy of the built site under <root>/game/, and beside it a page outside
-// the site's folder, from which the tests look at the browser's storage.
-function siteCopy() {
-  const root = mkdtempSync(join(tmpdir(), 'zarkovane-offline-'));
-  cpSync(SITE, join(root, 'game'), {recursive: true});
-  writeFileSync(join(root, 'outside.html'), '<!doctype html><title>outside</title>');
-  return root;
-}
-
-// The site rebuilt as build `name`: its page carries the name in a meta tag,
-// and its script sets it when it runs. The service worker is written again,
-// and the changed files compressed, as the build does.
-function rebuild(root, name) {
-  const game = join(root, 'game');
-  const index = readFileSync(join(game, 'index.html'), 'utf8').replace(/\n<meta name="build"[^>]*>/, '');
-  writeFileSync(join(game, 'index.html'), index.replace('</title>', `</title>\n<meta name="build" content="${name}">`));
-  writeFileSync(join(game, 'page.js'), `${readFileSync(join(game, 'page.js'), 'utf8')}\nwindow.__build = '${name}';\n`);
-  execFileSync(process.execPath, [join(WEB, 'stamp_service_worker.mjs'), game, join(WEB, 'service_worker.js')]);
-  execFileSync(process.execPath, [join(WEB, 'compress.mjs'),
-    ...['index.html', 'page.js', 'service_worker.js'].map((file) => join(game, file))]);
-}
-
-// Runs in the page before its scripts: every state that the service worker
-// it registers passes through. (A worker whose install fails takes its new
-// registration with it, so it is watched from its start.)
-function watchRegisteredWorker() {
-  window.__workerStates = [];
-  const register = ServiceWorkerContainer.prototype.register;
-  ServiceWorkerContainer.prototype.register = function (...args) {
-    return register.apply(this, args).then((registration) => {
-      const worker = registration.installing;
-      worker?.addEventListener('statechange', () => window.__workerStates.push(worker.state));
-      return registration;
-    });
-  };
-}
-
-// How the service worker the page registered ends: 'activated' (or already
-// active from an earlier visit), or 'redundant' where its install failed.
-async function workerOutcome(page) {
-  return waitUntil('the service worker installed or refused', () => inPage(page, async () => {
-    const ended = window.__workerStates.find((state) => state === 'activated' || state === 'redundant');
-    const registration = await navigator.serviceWorker.getRegistration();
-    const kept = registration && !registration.installing && registration.active?.state === 'activated';
-    return ended ?? (kept ? 'activated' : null);
-  }));
-}
-
-const gameCaches = (page) => inPage(page, async () => (await caches.keys()).filter((n) => n.startsWith('zarkovane-')));
-
-// The build a page was loaded from, as its page and the script it ran say:
-// 'one' for the site as built.
-const buildOf = (page) => inPage(page, () => ({
-  page: document.querySelector('meta[name="build"]')?.content ?? 'one',
-  script: window.__build ?? 'one',
-}));
-
-// Waits until the page shows build `name`, through the page's own reloads.
-async function waitForBuild(page, name) {
-  await waitUntil(`build ${name} loaded`, async () => {
-    const build = await buildOf(page).catch(() => null);
-    return build?.page === name && build.script === name;
-  });
-}
+import {buildOf, gameCaches, rebuild, siteCopy, waitForBuild, watchRegisteredWorker, workerOutcome} from './site_copy.mjs';
 
 describe('the page as an installed game', () => {
   let browser;
@@ -263,7 +195,7 @@ describe('the page as an installed game', () => {
     const [kept] = await gameCaches(look);
     await first.page.close();
 
-    rebuild(root, 'two');
+    rebuild(join(root, 'game'), 'two');
     // The next visit finds the new build, has it kept whole, and plays it.
     const second = await open();
     await waitForBuild(second.page, 'two');
@@ -281,7 +213,7 @@ describe('the page as an installed game', () => {
     await inPage(playing.page, () => {
       window.__stays = true;
     });
-    rebuild(root, 'three');
+    rebuild(join(root, 'game'), 'three');
     // The browser looks for a new build while the game is played: the new
     // one is kept, and waits.
     await inPage(playing.page, async () => (await navigator.serviceWorker.getRegistration()).update());
@@ -327,16 +259,19 @@ describe('the page as an installed game', () => {
     }
   });
 
-  it('keeps nothing of a site caught half updated', async () => {
-    // A fresh browser profile: nothing kept yet.
+  it('keeps nothing of a site caught half updated, and says so', async () => {
+    // A fresh browser profile: nothing kept yet. The host's licence is of
+    // another version than its list: the page, which does not use it, plays.
     const fresh = await launchBrowser();
-    damaged = 'page.js';
+    damaged = 'LICENSE.txt';
     try {
       const {page, log} = await openGame(fresh, `${origin}/game`, {offline: true,
         before: (p) => p.evaluateOnNewDocument(watchRegisteredWorker)});
       await waitForGame(page, log);
       assert.equal(await workerOutcome(page), 'redundant');
       assert.deepEqual(await gameCaches(page), []);
+      await waitUntil('the refusal said in the console', () => log.notes.some((note) =>
+        note.startsWith('Zarkovane: this version of the site was not kept for offline play: LICENSE.txt does not match')));
       assert.deepEqual(log.errors, []);
     } finally {
       damaged = null;

@@ -231,21 +231,25 @@ export function browserSession() {
 }
 
 // A page of the game, opened at `query` (e.g. "?width=1024"), with its console
-// lines and errors collected.
+// lines, its notes (info and warnings) and errors collected.
 //
 // The page's service worker is passed by unless `offline` is asked for, so
-// that each load fetches the site as served.
+// that each load fetches the site as served. With `loaded: false` it returns
+// as soon as the page is asked for, without waiting for it to load (a page
+// whose host holds back one of its files never ends loading).
 export async function openGame(browser, origin, {query = '', viewport = {width: 1000, height: 720}, before,
-  offline = false} = {}) {
+  offline = false, loaded = true} = {}) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
   await page.setBypassServiceWorker(!offline);
-  const log = {lines: [], errors: []};
+  const log = {lines: [], notes: [], errors: []};
   page.on('console', (message) => {
     if (message.type() === 'error') {
       log.errors.push(message.text());
     } else if (message.type() === 'log') {
       log.lines.push(message.text());
+    } else if (['info', 'warn', 'warning'].includes(message.type())) {
+      log.notes.push(message.text());
     }
   });
   page.on('pageerror', (error) => log.errors.push(String(error)));
@@ -253,7 +257,12 @@ export async function openGame(browser, origin, {query = '', viewport = {width: 
   if (before) {
     await before(page);
   }
-  await page.goto(origin + '/' + query);
+  const going = page.goto(origin + '/' + query);
+  if (loaded) {
+    await going;
+  } else {
+    going.catch(() => {});
+  }
   return {page, log};
 }
 
@@ -273,7 +282,7 @@ export async function waitUntil(what, condition, boundMs = SHORT_BOUND_MS) {
 
 // The page's state: 'loading', 'ready' (the start screen), 'running' or
 // 'ended'.
-const pageState = (page) => inPage(page, () => document.body.dataset.state);
+const pageState = (page) => inPage(page, () => document.body?.dataset.state);
 
 // The player's first key (Enter), click or tap on the start screen, once it
 // shows. Every test that starts a game starts it here.
