@@ -160,9 +160,13 @@ ensure_packages() {
     else
         echo "These packages are missing: ${missing[*]}" >&2
         echo "Install them, then run this again:" >&2
-        installs=${plain[*]:+ && apt-get install -y ${plain[*]}}${bare[*]:+ && apt-get install -y --no-install-recommends ${bare[*]}}
-        if command -v sudo >/dev/null 2>&1; then
-            echo "  sudo apt-get update${installs//&& apt-get/&& sudo apt-get}" >&2
+        # The same commands for sudo, each with its own sudo, or for su.
+        local sudo=
+        command -v sudo >/dev/null 2>&1 && sudo="sudo "
+        installs=${plain[*]:+ && ${sudo}apt-get install -y ${plain[*]}}
+        installs+=${bare[*]:+ && ${sudo}apt-get install -y --no-install-recommends ${bare[*]}}
+        if [ -n "$sudo" ]; then
+            echo "  sudo apt-get update$installs" >&2
         else
             echo "  su -c 'apt-get update$installs'" >&2
         fi
