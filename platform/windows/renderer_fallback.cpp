@@ -1,6 +1,8 @@
 #include "renderer_fallback.h"
 
+#include <iomanip>
 #include <iostream>
+#include <sstream>
 
 #include "game.h"
 
@@ -63,10 +65,17 @@ void RendererFallback::after_pass(Game& game) {
     }
     // The next renderer that SDL can make; SDL falls back to its own first
     // choice where the one asked for cannot be made, which is not taken.
+    const std::string slow = renderer_name(game.renderer);
     while (next_ < RENDERER_COUNT) {
         const char* renderer = RENDERERS[next_++];
         ask_for(renderer);
         if (game.renew_renderer() && renderer_name(game.renderer) == renderer) {
+            // Said once, for the player who wonders why the game looks or
+            // runs differently from another machine.
+            std::ostringstream frames;
+            frames << std::fixed << std::setprecision(1) << pace;
+            std::cerr << "The " << slow << " renderer drew " << frames.str() << " frames a second here; drawing with "
+                      << renderer << " instead." << std::endl;
             passes_ = 0;
             return;
         }

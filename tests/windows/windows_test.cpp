@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -220,6 +221,38 @@ TEST_F(WindowsGame, FiringPlaysTheShotThroughTheMixer) {
     x().key_up("space");
     EXPECT_TRUE(quits_with_q());
     EXPECT_EQ(game_->standard_output().find("Warning"), std::string::npos) << game_->output_report();
+}
+
+// ------------------------------------------------------------------ the renderer
+
+// With no renderer named, the game starts with Direct3D, as a player's does.
+// Wine on a machine without a graphics card draws Direct3D through OpenGL in
+// software, a few frames a second: the game says so in a line of its own,
+// moves on to the software renderer and plays on, the intro going on to the
+// score line.
+TEST_F(WindowsGame, ASlowRendererGivesWayToTheSoftwareOne) {
+    const char* named = std::getenv("SDL_RENDER_DRIVER");
+    const std::string renderer = named != nullptr ? named : "";
+    unsetenv("SDL_RENDER_DRIVER");
+    const ::testing::AssertionResult started = start_game({});
+    if (named != nullptr) {
+        setenv("SDL_RENDER_DRIVER", renderer.c_str(), 1);
+    }
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(wait_for("GET READY!", [&](const Image& image) { return shows_get_ready(image); }));
+
+    const std::regex gave_way(R"(The direct3d renderer drew [0-9]+\.[0-9] frames a second here; )"
+                              R"(drawing with software instead\.)");
+    const auto deadline = std::chrono::steady_clock::now() + SHORT_BOUND;
+    while (std::chrono::steady_clock::now() < deadline && game_->running() &&
+           !std::regex_search(game_->standard_error(), gave_way)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(std::regex_search(game_->standard_error(), gave_way)) << game_->output_report();
+    EXPECT_TRUE(wait_for("the score line after the change", [&](const Image& image) {
+        return shows_score_line(image, 0, 3);
+    }));
+    EXPECT_TRUE(quits_with_q());
 }
 
 // ------------------------------------------------------------------ the installer
