@@ -24,6 +24,11 @@ export const GOALS = {
 
 const CATEGORIES = Object.keys(GOALS);
 
+// The categories whose score rests on how fast this machine ran the page:
+// measured and held to their goal by the benchmark (./build.sh web-bench),
+// never by a test, which a busy machine would fail.
+export const TIMED = ['performance'];
+
 // Lighthouse simulates its presets' phone or computer by scaling the
 // processor time the page took here (4 times for the phone, once for the
 // computer), on a machine of the class it expects: a benchmark index of
