@@ -163,7 +163,6 @@ EM_BOOL on_animation_frame(double now_ms, void* user_data) {
             session->game.run_frame();
         }
         session->played = true;
-        drawn = true;
     }
     if (!session->game.running) {
         end(session);
