@@ -8,8 +8,8 @@
 // finish them hold its handles, and a file it cannot read does not stop it.
 import assert from 'node:assert/strict';
 import {execFileSync, spawn} from 'node:child_process';
-import {chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, symlinkSync,
-  truncateSync, utimesSync, writeFileSync} from 'node:fs';
+import {chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync,
+  symlinkSync, truncateSync, utimesSync, writeFileSync} from 'node:fs';
 import {request as httpRequest} from 'node:http';
 import {connect} from 'node:net';
 import {tmpdir} from 'node:os';
@@ -400,6 +400,29 @@ describe('the loopback web server', () => {
     });
 
     const openFiles = () => readdirSync(`/proc/${child.pid}/fd`).length;
+    // The client ports of the connections the server holds: its sockets'
+    // entries in the kernel's table of TCP connections.
+    const serverPeers = () => {
+      const sockets = new Set();
+      for (const fd of readdirSync(`/proc/${child.pid}/fd`)) {
+        try {
+          const inode = /^socket:\[(\d+)\]$/.exec(readlinkSync(`/proc/${child.pid}/fd/${fd}`))?.[1];
+          if (inode) {
+            sockets.add(inode);
+          }
+        } catch {
+          // Closed while listed.
+        }
+      }
+      const peers = new Set();
+      for (const line of readFileSync('/proc/net/tcp', 'utf8').split('\n').slice(1)) {
+        const fields = line.trim().split(/\s+/);
+        if (fields.length > 9 && sockets.has(fields[9])) {
+          peers.add(parseInt(fields[2].split(':')[1], 16));
+        }
+      }
+      return peers;
+    };
 
     it('answers a file it cannot read with 403 and serves on', async () => {
       assert.equal((await get(childOrigin, '/locked.txt')).status, 403);
@@ -409,9 +432,22 @@ describe('the loopback web server', () => {
     });
 
     it('keeps serving while 44 clients that never finish their headers hold its handles', async () => {
-      const slow = Array.from({length: 44}, () => rawClient(childOrigin, 'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n'));
+      // One after another, each taken in by the server before the next: a
+      // burst would leave some in the kernel's queue, where a busy server
+      // meets them after the requests below and turns those away with them.
+      const slow = [];
       try {
-        await Promise.all(slow.map((client) => client.connected));
+        for (let i = 1; i <= 44; ++i) {
+          const client = rawClient(childOrigin, 'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n');
+          slow.push(client);
+          let closed = false;
+          client.closed.then(() => (closed = true));
+          await client.connected;
+          // Taken in: the server holds its connection, or has closed it to
+          // make room.
+          const port = client.socket.localPort;
+          await waitUntil(`the server taking in slow client ${i}`, () => closed || serverPeers().has(port));
+        }
         for (let i = 0; i < 10; ++i) {
           const page = await get(childOrigin, '/');
           assert.equal(page.status, 200, `request ${i + 1} of 10`);
