@@ -216,6 +216,13 @@ async function answer(realRoot, request, response) {
   if (ifRange !== undefined && ifRange !== etag && ifRange !== lastModified) {
     delete headers.range;
   }
+  // "Cache-Control: no-cache" tells the caches on the way to ask this server
+  // again; a browser's revalidation (a reload, a fetch that bypasses its
+  // cache) sends it along with its validators. As the origin, the server
+  // still answers those validators with a 304 (RFC 9110, 13.2.1), where
+  // node-send would read the directive as its own and send the whole file.
+  delete headers['cache-control'];
+  delete headers.pragma;
 
   // The handle is the file stream's once node-send makes one; until then,
   // and where it makes none (HEAD, 304, 412, 416), it is closed here.

@@ -274,8 +274,9 @@ describe('the loopback web server', () => {
       const silent = rawClient(quickOrigin, '');
       const partial = rawClient(quickOrigin, 'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n');
       assert.equal((await get(quickOrigin, '/icon.svg')).status, 200);
-      // Closed by the server: nothing else ends these.
-      assert.equal((await silent.closed).length, 0);
+      // Closed by the server: nothing else ends these. The silent one gets
+      // nothing, or Node's own 408, whichever of the two watches comes first.
+      assert.match((await silent.closed).toString(), /^(HTTP\/1\.1 408 Request Timeout\r\n[^]*)?$/);
       assert.doesNotMatch((await partial.closed).toString(), /^HTTP\/1\.1 200/);
       assert.equal((await get(quickOrigin, '/icon.svg')).status, 200);
     } finally {
@@ -290,7 +291,9 @@ describe('the loopback web server', () => {
     assert.ok(first.headers.etag && first.headers['last-modified']);
     for (const headers of [{'If-None-Match': first.headers.etag},
                            {'If-None-Match': `"other", W/${first.headers.etag}`},
-                           {'If-Modified-Since': first.headers['last-modified']}]) {
+                           {'If-Modified-Since': first.headers['last-modified']},
+                           // A browser's revalidation past its own cache.
+                           {'If-None-Match': first.headers.etag, 'Cache-Control': 'no-cache', 'Pragma': 'no-cache'}]) {
       const again = await get(origin, '/page.js', {headers});
       assert.equal(again.status, 304, JSON.stringify(headers));
       assert.equal(again.body.length, 0);
