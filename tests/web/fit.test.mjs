@@ -99,8 +99,12 @@ describe('the game fits the window', () => {
       await waitFitted(page, size.name, size.wide);
       // All of the game shows: the ship at the bottom middle, the score line.
       const {width, height} = (await layout(page)).game;
-      await waitForScreen(page, 'the ship at its start, the score line', (s) =>
-        s.shipCenter(shipRow(height)) === width / 2 && showsScoreLine(s));
+      // Shown smaller than it is, the game's pixels are blended by the
+      // browser, and its ship's middle read back to within one of them.
+      await waitForScreen(page, 'the ship at its start, the score line', (s) => {
+        const off = Math.abs(s.shipCenter(shipRow(height)) - width / 2);
+        return off <= (s.shown.width < width ? 1 : 0) && showsScoreLine(s);
+      });
       assert.deepEqual(log.errors, []);
       await page.close();
     });

@@ -16,8 +16,8 @@ import {PNG} from 'pngjs';
 
 import {serve} from '../../platform/web/serve.mjs';
 import {
-  hold, inPage, launchBrowser, openGame, pageMessage, SHIP_ROW, showsIntro, SITE, waitForGame, waitForScreen,
-  waitUntil,
+  hold, inPage, launchBrowser, openGame, pageMessage, SHIP_ROW, showsIntro, showsSettingsPanel, SITE, waitForGame,
+  waitForScreen, waitUntil,
 } from './support.mjs';
 import {buildOf, gameCaches, rebuild, siteCopy, waitForBuild, watchRegisteredWorker, workerOutcome} from './site_copy.mjs';
 
@@ -156,6 +156,9 @@ describe('the page as an installed game', () => {
     await other.close();
     await waitUntil('the screen kept on again', async () => (await heldLocks()) === 1);
     assert.equal(await inPage(page, () => window.__locks.length), 2);
+    // Back from away, the game waits in its pause, the panel, for the player.
+    await waitForScreen(page, 'the game paused in its settings panel', showsSettingsPanel);
+    await hold(page, 'Escape', () => waitForScreen(page, 'the panel closed', (shown) => !showsSettingsPanel(shown)));
 
     // The first key starts the sound; then Q ends the game.
     await page.keyboard.press('ArrowLeft');
