@@ -68,13 +68,8 @@ foreach(runtime gcc-mingw-w64:gcc-mingw-w64-x86-64-win32 mingw-w64:mingw-w64-x86
   string(REPLACE ":" ";" runtime ${runtime})
   list(GET runtime 0 folder)
   list(GET runtime 1 package)
-  find_file(ZARKOVANE_COPYRIGHT_${package} copyright PATHS /usr/share/doc/${package}
-            NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
-            DOC "The copyright file of the Debian package ${package}, whose runtime the game links")
-  if(NOT ZARKOVANE_COPYRIGHT_${package})
-    message(FATAL_ERROR "/usr/share/doc/${package}/copyright not found: is ${package} installed?")
-  endif()
-  zarkovane_install_text(${ZARKOVANE_COPYRIGHT_${package}} licenses/${folder})
+  zarkovane_runtime_licence(copyright ${package})
+  zarkovane_install_text(${copyright} licenses/${folder})
 endforeach()
 
 # --- the zip and the installer --------------------------------------------------------
