@@ -1,5 +1,6 @@
 #include "renderer_fallback.h"
 
+#include <cstdlib>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
@@ -33,6 +34,13 @@ RendererFallback::RendererFallback() {
         watching_ = false;
         return;
     }
+    if (const char* asked = SDL_getenv("ZARKOVANE_MIN_PASSES_PER_SECOND")) {
+        char* end = nullptr;
+        const double pace = std::strtod(asked, &end);
+        if (end != asked && *end == '\0' && pace > 0) {
+            min_pace_ = pace;
+        }
+    }
     ask_for(RENDERERS[0]);
 }
 
@@ -59,7 +67,7 @@ void RendererFallback::after_pass(Game& game) {
         return;
     }
     const double pace = (passes_ - WARM_UP_PASSES) / seconds;
-    if (pace >= MIN_PASSES_PER_SECOND || next_ >= RENDERER_COUNT) {
+    if (pace >= min_pace_ || next_ >= RENDERER_COUNT) {
         watching_ = false;
         return;
     }

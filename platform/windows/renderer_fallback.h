@@ -12,7 +12,10 @@
 // the whole run: a slow moment later (the machine busy) changes nothing.
 //
 // A player who names a renderer in SDL's own environment variable
-// (SDL_RENDER_DRIVER=opengl) gets that one, and no fallback.
+// (SDL_RENDER_DRIVER=opengl) gets that one, and no fallback. The pace asked
+// of a renderer can be raised with ZARKOVANE_MIN_PASSES_PER_SECOND (the
+// tests ask for more than any renderer can give, to see the fallback on any
+// machine).
 #pragma once
 
 #include <SDL.h>
@@ -47,6 +50,7 @@ public:
     static std::string renderer_name(SDL_Renderer* renderer);
 
 private:
+    double min_pace_ = MIN_PASSES_PER_SECOND;
     bool watching_ = true;
     std::size_t next_ = 1;  // the renderer to try next, in the list
     int passes_ = 0;         // since the renderer started

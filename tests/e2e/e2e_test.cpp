@@ -411,7 +411,8 @@ TEST_F(ZarkovaneE2E, EscapeOpensTheSettingsPanelAndPausesTheGame) {
     ASSERT_TRUE(wait_for(
         "the music knob without hover again",
         [](const Image& image) { return image.at(MUSIC_KNOB_X, MUSIC_TRACK_Y) == SLIDER_KNOB; }, &after));
-    EXPECT_TRUE(before == after) << "the open panel looks the same after 130 frames";
+    EXPECT_TRUE(before == after) << "the open panel looks the same after 130 frames"
+                                 << keep_failure_capture(before, "panel before") << keep_failure_capture(after, "panel after");
     x().tap_key("Escape");
     ASSERT_TRUE(wait_for("GET READY! still shown after the panel closed",
                          [&](const Image& image) { return shows_get_ready(image); }));

@@ -112,7 +112,8 @@ std::vector<std::string> environment_with(const std::vector<std::string>& overri
         }
     }
     for (auto o = overrides.begin(); o != overrides.end(); ++o) {
-        if (!overridden_after(o + 1, name_of(*o))) {
+        // A name alone unsets the variable.
+        if (!overridden_after(o + 1, name_of(*o)) && o->find('=') != std::string::npos) {
             result.push_back(*o);
         }
     }
@@ -229,8 +230,12 @@ GameProcess::GameProcess(const XSession& session, const Program& program, const 
     // The game picks its video and render drivers itself, as on a player's
     // desktop. Only the sound goes to SDL's dummy device: this machine has no
     // sound card, and without an open device no sound would load at all.
-    // A test's own settings come after these, and win.
+    // The platform's own setting for its tests, if any, comes next. A test's
+    // own settings come after these, and win.
     std::vector<std::string> overrides = {"DISPLAY=" + session.display_name(), "SDL_AUDIODRIVER=dummy"};
+    if (*ZARKOVANE_GAME_ENVIRONMENT != '\0') {
+        overrides.push_back(ZARKOVANE_GAME_ENVIRONMENT);
+    }
     overrides.insert(overrides.end(), environment.begin(), environment.end());
 
     // For a sanitizer build: the leak check runs after the game has shut SDL

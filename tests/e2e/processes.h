@@ -90,7 +90,8 @@ private:
 // The pieces the X session starts its server and window manager with.
 
 // The current environment with `overrides` ("NAME=value") set and `removed`
-// names taken out. Of two overrides of one name, the later one counts.
+// names taken out. Of two overrides of one name, the later one counts; an
+// override of a name alone ("NAME") unsets it.
 std::vector<std::string> environment_with(const std::vector<std::string>& overrides,
                                           const std::vector<std::string>& removed);
 

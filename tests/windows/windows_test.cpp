@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -225,20 +224,14 @@ TEST_F(WindowsGame, FiringPlaysTheShotThroughTheMixer) {
 
 // ------------------------------------------------------------------ the renderer
 
-// With no renderer named, the game starts with Direct3D, as a player's does.
-// Wine on a machine without a graphics card draws Direct3D through OpenGL in
-// software, a few frames a second: the game says so in a line of its own,
-// moves on to the software renderer and plays on, the intro going on to the
-// score line.
+// With no renderer named, the game starts with Direct3D, as a player's does,
+// and moves on to the software renderer where Direct3D cannot keep the pace
+// asked of it: here more than the game's 60 passes a second, which no
+// renderer keeps on any machine. It says so in a line of its own and plays
+// on, the intro going on to the score line.
 TEST_F(WindowsGame, ASlowRendererGivesWayToTheSoftwareOne) {
-    const char* named = std::getenv("SDL_RENDER_DRIVER");
-    const std::string renderer = named != nullptr ? named : "";
-    unsetenv("SDL_RENDER_DRIVER");
-    const ::testing::AssertionResult started = start_game({});
-    if (named != nullptr) {
-        setenv("SDL_RENDER_DRIVER", renderer.c_str(), 1);
-    }
-    ASSERT_TRUE(started);
+    // The harness's renderer for the Windows tests, unset.
+    ASSERT_TRUE(start_game({}, REPOSITORY, {}, {"SDL_RENDER_DRIVER", "ZARKOVANE_MIN_PASSES_PER_SECOND=1000"}));
     ASSERT_TRUE(wait_for("GET READY!", [&](const Image& image) { return shows_get_ready(image); }));
 
     const std::regex gave_way(R"(The direct3d renderer drew [0-9]+\.[0-9] frames a second here; )"
