@@ -3,15 +3,20 @@
 // screen pixels, no colour blended with its neighbours. The browser scales a
 // canvas shown larger than its size itself, and `image-rendering: pixelated`
 // (fit.js) keeps that sharp in Chromium and Firefox; WebKit (Safari's
-// engine) smooths the game's WebGL canvas whatever the style says. So while
-// the game is shown larger than it is, the page shows the picture of each
-// frame instead: a 2D canvas over the game's, with exactly the screen pixels
+// engine) smooths the game's WebGL canvas whatever the style says. So in
+// WebKit, while the game is shown larger than it is, the page shows the
+// picture of each frame instead: a 2D canvas over the game's, with exactly the screen pixels
 // it covers and placed on whole ones, into which the game's frame is copied,
 // unsmoothed, as soon as it is drawn. The game's canvas stays under it,
-// unseen, and takes every click and tap.
+// unseen, and takes every click and tap. The copy reads each frame back from
+// the graphics card, which on a slow phone costs more than drawing it, so
+// the other engines, which keep the canvas sharp themselves, go without.
 'use strict';
 
 (function () {
+  // Every WebKit browser names Apple as its vendor, whoever made it (Safari,
+  // WebKitGTK, any browser on an iPhone); Chromium and Firefox do not.
+  const smoothsEnlargedCanvas = navigator.vendor === 'Apple Computer, Inc.';
   const playfield = document.getElementById('playfield');
   const stage = document.getElementById('stage');
   const picture = document.getElementById('picture');
@@ -26,7 +31,8 @@
     const ratio = window.devicePixelRatio || 1;
     const width = Math.round(box.width * ratio);
     const height = Math.round(box.height * ratio);
-    const enlarged = !canvas.hidden && canvas.width > 0 && width > canvas.width && height > canvas.height;
+    const enlarged = smoothsEnlargedCanvas && !canvas.hidden && canvas.width > 0 && width > canvas.width &&
+      height > canvas.height;
     placed = `${box.x} ${box.y} ${box.width} ${box.height} ${ratio}`;
     if (enlarged) {
       if (picture.width !== width || picture.height !== height) {
