@@ -16,7 +16,11 @@
 (function () {
   // Every WebKit browser names Apple as its vendor, whoever made it (Safari,
   // WebKitGTK, any browser on an iPhone); Chromium and Firefox do not.
-  const smoothsEnlargedCanvas = navigator.vendor === 'Apple Computer, Inc.';
+  // Elsewhere the picture stays hidden, and nothing here runs, per frame or
+  // at a resize.
+  if (navigator.vendor !== 'Apple Computer, Inc.') {
+    return;
+  }
   const playfield = document.getElementById('playfield');
   const stage = document.getElementById('stage');
   const picture = document.getElementById('picture');
@@ -31,8 +35,7 @@
     const ratio = window.devicePixelRatio || 1;
     const width = Math.round(box.width * ratio);
     const height = Math.round(box.height * ratio);
-    const enlarged = smoothsEnlargedCanvas && !canvas.hidden && canvas.width > 0 && width > canvas.width &&
-      height > canvas.height;
+    const enlarged = !canvas.hidden && canvas.width > 0 && width > canvas.width && height > canvas.height;
     placed = `${box.x} ${box.y} ${box.width} ${box.height} ${ratio}`;
     if (enlarged) {
       if (picture.width !== width || picture.height !== height) {
